@@ -1,0 +1,400 @@
+#include "engine/VexoranAudioProcessor.h"
+
+#include "dsp/SoftClip.h"
+#include "editor/VexoranAudioProcessorEditor.h"
+#include "engine/ParameterIDs.h"
+
+using Vexoran::Param;
+
+namespace
+{
+constexpr int maxChunkChannels = 31; // an AudioBuffer view of up to 31 channels needs no heap memory
+constexpr double rampSeconds = 0.02;
+constexpr float meterRise = 0.6f;
+constexpr float meterFall = 0.05f;
+
+float dbToGain (float decibels) noexcept
+{
+    return juce::Decibels::decibelsToGain (decibels, -100.0f);
+}
+
+juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept
+{
+    return juce::dsp::AudioBlock<float> (buffer.getArrayOfWritePointers(), static_cast<size_t> (channels), static_cast<size_t> (numSamples));
+}
+
+// Recording of these events joins with the activity log; until then they are named points.
+void recordEvent (const char*, float = 0.0f, float = 0.0f, float = 0.0f, float = 0.0f) noexcept {}
+} // namespace
+
+VexoranAudioProcessor::VexoranAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Vexoran", Vexoran::buildParameterLayout())
+{
+    const auto& specs = Vexoran::parameterSpecs();
+    for (size_t i = 0; i < specs.size(); ++i)
+        rawValues[i] = parameters.getRawParameterValue (specs[i].id);
+
+    eq.lowCorner = Vexoran::EQModule::defaultLowCorner;
+    eq.highCorner = Vexoran::EQModule::defaultHighCorner;
+    constructSections();
+
+    startTimer (150);
+}
+
+VexoranAudioProcessor::~VexoranAudioProcessor()
+{
+    stopTimer();
+    recordEvent ("instance destroyed");
+}
+
+bool VexoranAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void VexoranAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    const auto rampLength = static_cast<int> (std::floor (rampSeconds * sampleRate));
+    for (auto* smoother : { &outputGainSmoother, &inputGainSmoother, &dryWetSmoother, &widthSmoother })
+        smoother->reset (rampLength);
+
+    outputGainSmoother.setCurrentAndTargetValue (dbToGain (raw (Param::outputGain)));
+    inputGainSmoother.setCurrentAndTargetValue (dbToGain (raw (Param::inputGain)));
+    dryWetSmoother.setCurrentAndTargetValue (raw (Param::masterDryWet) / 100.0f);
+    widthSmoother.setCurrentAndTargetValue (raw (Param::stereoWidth) / 100.0f);
+
+    const auto channels = std::max (1, getMainBusNumOutputChannels());
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (std::max (1, maximumBlockSize)), static_cast<juce::uint32> (channels) };
+
+    eq.prepare (spec);
+    prepareSections (spec);
+
+    dryBuffer.setSize (std::max (2, channels), std::max (1, maximumBlockSize));
+    dryDelay.prepare (spec, std::max (1, largestDryPathDelay()));
+    dryDelay.reset();
+
+    updateLatency();
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        setLatencySamples (latencyToReport.load());
+
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = maximumBlockSize;
+    preparedChannels = channels;
+
+    recordEvent ("prepareToPlay sr/block/ch/latency", static_cast<float> (sampleRate), static_cast<float> (maximumBlockSize),
+                 static_cast<float> (channels), static_cast<float> (latencyToReport.load()));
+}
+
+void VexoranAudioProcessor::releaseResources()
+{
+    resetModules();
+    dryDelay.reset();
+    dryBuffer.clear();
+
+    preparedSampleRate = 0.0;
+    preparedBlockSize = 0;
+    preparedChannels = 0;
+
+    recordEvent ("releaseResources");
+}
+
+void VexoranAudioProcessor::resetModules() noexcept
+{
+    eq.reset();
+    resetSections();
+}
+
+void VexoranAudioProcessor::updateLatency() noexcept
+{
+    const auto latency = computeSectionLatency();
+    latencyToReport.store (latency.total, std::memory_order_relaxed);
+    dryDelay.setDelay (latency.dryPathDelay);
+}
+
+void VexoranAudioProcessor::timerCallback()
+{
+    const auto latency = latencyToReport.load (std::memory_order_relaxed);
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void VexoranAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    hostBypassActive = true;
+    processBlock (buffer, midi);
+    hostBypassActive = false;
+}
+
+void VexoranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (preparedBlockSize <= 0 || numSamples <= 0)
+    {
+        recordEvent ("render while unprepared", static_cast<float> (numSamples), static_cast<float> (preparedBlockSize));
+        buffer.clear();
+        return;
+    }
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processChain (buffer);
+        return;
+    }
+
+    recordEvent ("oversized block \xe2\x80\x94 chunking", static_cast<float> (numSamples), static_cast<float> (preparedBlockSize));
+
+    const auto chunkChannels = std::min (buffer.getNumChannels(), maxChunkChannels);
+    if (! buffer.hasBeenCleared())
+        for (int ch = maxChunkChannels; ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, numSamples);
+
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const auto length = std::min (preparedBlockSize, numSamples - start);
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), chunkChannels, start, length);
+        processChain (chunk);
+    }
+}
+
+void VexoranAudioProcessor::processChain (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto channels = juce::jmin (preparedChannels, getMainBusNumInputChannels(), buffer.getNumChannels());
+
+    const auto lastOutput = std::min (buffer.getNumChannels(), getTotalNumOutputChannels());
+    for (int ch = std::max (0, channels); ch < lastOutput; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    updateLatency();
+    sectionUpkeep();
+
+    if (hostBypassActive || on (Param::bypass))
+    {
+        processBypassPath (buffer, channels);
+        return;
+    }
+
+    copyDryInput (buffer, channels);
+    applyInputGain (buffer, channels);
+
+    updateEQSettings();
+    auto wet = blockOf (buffer, channels, numSamples);
+    eq.process (wet);
+
+    processSections (wet);
+
+    for (int ch = 0; ch < channels; ++ch)
+        Vexoran::SoftClip::process (buffer.getWritePointer (ch), numSamples);
+
+    outputGainSmoother.setTargetValue (dbToGain (raw (Param::outputGain)));
+    dryWetSmoother.setTargetValue (raw (Param::outMagnitude) * 0.01f * raw (Param::masterDryWet) / 100.0f);
+    widthSmoother.setTargetValue (raw (Param::stereoWidth) / 100.0f);
+
+    auto dry = blockOf (dryBuffer, channels, numSamples);
+    dryDelay.process (dry);
+    matchDryPathPhase (dry);
+
+    mixWidthAndGain (buffer, channels);
+    guardAndMeter (buffer, channels);
+}
+
+void VexoranAudioProcessor::processBypassPath (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    auto block = blockOf (buffer, channels, buffer.getNumSamples());
+    dryDelay.process (block);
+    addBypassDelay (block);
+    guardAndMeter (buffer, channels);
+}
+
+void VexoranAudioProcessor::copyDryInput (const juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    if (dryBuffer.getNumChannels() != channels || dryBuffer.getNumSamples() != numSamples)
+        dryBuffer.setSize (channels, numSamples, false, false, true);
+
+    if (buffer.hasBeenCleared())
+    {
+        dryBuffer.clear();
+        return;
+    }
+
+    for (int ch = 0; ch < channels; ++ch)
+        dryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
+}
+
+void VexoranAudioProcessor::applyInputGain (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    inputGainSmoother.setTargetValue (dbToGain (raw (Param::inputGain)));
+    const auto numSamples = buffer.getNumSamples();
+
+    if (! inputGainSmoother.isSmoothing())
+    {
+        // Multiplying by exactly 1 changes nothing, so unity gain skips the pass.
+        const auto gain = inputGainSmoother.getTargetValue();
+        if (gain != 1.0f)
+            for (int ch = 0; ch < channels; ++ch)
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gain, numSamples);
+        return;
+    }
+
+    auto* const* data = buffer.getArrayOfWritePointers();
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = inputGainSmoother.getNextValue();
+        for (int ch = 0; ch < channels; ++ch)
+            data[ch][i] *= gain;
+    }
+}
+
+void VexoranAudioProcessor::updateEQSettings() noexcept
+{
+    const auto lowCorner = juce::jlimit (20.0f, 20000.0f, raw (Param::eqHpfFreq));
+    const auto highCorner = juce::jlimit (20.0f, 20000.0f, raw (Param::eqLpfFreq));
+    const auto lowMode = Vexoran::choiceIndex (raw (Param::eqLowMode));
+    const auto highMode = Vexoran::choiceIndex (raw (Param::eqHighMode));
+
+    if (lowCorner != eq.lowCorner || lowMode != eq.lowMode)
+    {
+        eq.lowCorner = lowCorner;
+        eq.lowMode = lowMode;
+        eq.recomputeLowSide();
+    }
+
+    if (highCorner != eq.highCorner || highMode != eq.highMode)
+    {
+        eq.highCorner = highCorner;
+        eq.highMode = highMode;
+        eq.recomputeHighSide();
+    }
+}
+
+void VexoranAudioProcessor::mixWidthAndGain (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    auto* const* wet = buffer.getArrayOfWritePointers();
+    const auto* const* dry = dryBuffer.getArrayOfReadPointers();
+    const bool stereo = channels == 2;
+
+    // A width of exactly 1 leaves both channels as they are; the mid/side round trip
+    // would only add rounding, so it is skipped.
+    const auto widen = [] (float& left, float& right, float width) noexcept {
+        const auto mid = (left + right) * 0.5f;
+        const auto side = (left - right) * 0.5f * width;
+        left = mid + side;
+        right = mid - side;
+    };
+
+    if (! outputGainSmoother.isSmoothing() && ! dryWetSmoother.isSmoothing() && ! widthSmoother.isSmoothing())
+    {
+        const auto g = outputGainSmoother.getTargetValue();
+        const auto d = dryWetSmoother.getTargetValue();
+        const auto s = widthSmoother.getTargetValue();
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            auto* out = wet[ch];
+            const auto* in = dry[ch];
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = out[i] * d + in[i] * (1.0f - d);
+        }
+
+        if (stereo && s != 1.0f)
+            for (int i = 0; i < numSamples; ++i)
+                widen (wet[0][i], wet[1][i], s);
+
+        if (g != 1.0f)
+            for (int ch = 0; ch < channels; ++ch)
+                juce::FloatVectorOperations::multiply (wet[ch], g, numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto g = outputGainSmoother.getNextValue();
+        const auto d = dryWetSmoother.getNextValue();
+        const auto s = widthSmoother.getNextValue();
+
+        for (int ch = 0; ch < channels; ++ch)
+            wet[ch][i] = wet[ch][i] * d + dry[ch][i] * (1.0f - d);
+
+        if (stereo && s != 1.0f)
+            widen (wet[0][i], wet[1][i], s);
+
+        if (g != 1.0f)
+            for (int ch = 0; ch < channels; ++ch)
+                wet[ch][i] *= g;
+    }
+}
+
+void VexoranAudioProcessor::guardAndMeter (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    float peak = 0.0f;
+    float nonFinite = 0.0f; // stays 0 unless a sample is infinite or NaN (x * 0 is then NaN)
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const auto* data = buffer.getReadPointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            peak = std::max (peak, std::abs (data[i]));
+            nonFinite += data[i] * 0.0f;
+        }
+    }
+
+    if (nonFinite != 0.0f || std::isnan (nonFinite))
+    {
+        handleNonFiniteOutput (buffer, channels);
+        return;
+    }
+
+    auto level = outputLevel.load (std::memory_order_relaxed);
+    level += (peak - level) * (peak > level ? meterRise : meterFall);
+    outputLevel.store (level, std::memory_order_relaxed);
+}
+
+void VexoranAudioProcessor::handleNonFiniteOutput (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    recordEvent ("!! non-finite audio \xe2\x80\x94 DSP reset");
+    resetModules();
+    dryDelay.reset();
+    dryBuffer.clear();
+
+    for (int ch = 0; ch < channels; ++ch)
+        buffer.clear (ch, 0, buffer.getNumSamples());
+
+    outputLevel.store (0.0f, std::memory_order_relaxed);
+}
+
+juce::AudioProcessorEditor* VexoranAudioProcessor::createEditor()
+{
+    return new VexoranAudioProcessorEditor (*this);
+}
+
+void VexoranAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VexoranAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VexoranAudioProcessor();
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "dsp/EQModule.h"
+#include "dsp/SampleDelay.h"
+#include "engine/ParameterLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class VexoranAudioProcessor : public juce::AudioProcessor,
+                              private juce::Timer
+{
+public:
+    VexoranAudioProcessor();
+    ~VexoranAudioProcessor() override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override { return "Vexoran"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 1.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+
+    /** Smoothed peak of the output, for the meters; written once per block. */
+    float getOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
+
+    /** The chain latency the audio path last computed; the timer reports it to the host. */
+    int getLatencyToReport() const noexcept { return latencyToReport.load (std::memory_order_relaxed); }
+
+    bool isPrepared() const noexcept { return preparedBlockSize > 0; }
+
+private:
+    void timerCallback() override;
+
+    float raw (Vexoran::Param p) const noexcept { return rawValues[static_cast<size_t> (p)]->load (std::memory_order_relaxed); }
+    bool on (Vexoran::Param p) const noexcept { return Vexoran::isOn (raw (p)); }
+
+    void processChain (juce::AudioBuffer<float>& buffer) noexcept;
+    void processBypassPath (juce::AudioBuffer<float>& buffer, int channels) noexcept;
+    void copyDryInput (const juce::AudioBuffer<float>& buffer, int channels) noexcept;
+    void applyInputGain (juce::AudioBuffer<float>& buffer, int channels) noexcept;
+    void updateEQSettings() noexcept;
+    void mixWidthAndGain (juce::AudioBuffer<float>& buffer, int channels) noexcept;
+    void guardAndMeter (juce::AudioBuffer<float>& buffer, int channels) noexcept;
+    void handleNonFiniteOutput (juce::AudioBuffer<float>& buffer, int channels) noexcept;
+    void updateLatency() noexcept;
+    void resetModules() noexcept;
+
+    // Section hooks: the points where the drum buss, tape and resampler join the chain.
+    struct SectionLatency
+    {
+        int dryPathDelay = 0; // delay of the processor's own dry line
+        int total = 0;        // the latency the chain reports
+    };
+    void constructSections();
+    void prepareSections (const juce::dsp::ProcessSpec& spec);
+    int largestDryPathDelay() const noexcept;
+    SectionLatency computeSectionLatency() const noexcept;
+    void sectionUpkeep() noexcept;
+    void processSections (const juce::dsp::AudioBlock<float>& wet) noexcept;
+    void matchDryPathPhase (const juce::dsp::AudioBlock<float>& dry) noexcept;
+    void addBypassDelay (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void resetSections() noexcept;
+
+    juce::AudioProcessorValueTreeState parameters;
+    std::array<std::atomic<float>*, Vexoran::numParameters> rawValues {};
+
+    juce::LinearSmoothedValue<float> outputGainSmoother, dryWetSmoother, widthSmoother, inputGainSmoother;
+    std::atomic<float> outputLevel { 0.0f };
+
+    Vexoran::EQModule eq;
+    juce::AudioBuffer<float> dryBuffer;
+    Vexoran::SampleDelay dryDelay;
+
+    bool hostBypassActive = false;
+    std::atomic<int> latencyToReport { 0 };
+
+    double preparedSampleRate = 0.0;
+    int preparedBlockSize = 0;
+    int preparedChannels = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexoranAudioProcessor)
+};

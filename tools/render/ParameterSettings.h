@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Vexoran::Render
+{
+/** Sets one parameter from text in its own units: a number for floats, a name or index
+    for choices, on/off (or 1/0, true/false) for switches. Returns an error message,
+    empty on success. Nothing is changed on error. */
+juce::String applySetting (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, const juce::String& valueText);
+
+/** One line per parameter: ID, name, range and default. */
+juce::String describeParameters();
+} // namespace Vexoran::Render

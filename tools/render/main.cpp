@@ -1,0 +1,119 @@
+#include "AudioFiles.h"
+#include "DemoLoop.h"
+#include "OfflineRender.h"
+#include "ParameterSettings.h"
+#include "RenderOptions.h"
+
+#include "engine/VexoranAudioProcessor.h"
+
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+constexpr double progressAfterSeconds = 5.0; // shorter renders finish before a bar helps
+
+int failWith (const juce::String& message)
+{
+    std::cerr << "vexoran-render: " << message << std::endl;
+    return 1;
+}
+
+std::function<void (double)> progressBar (bool wanted)
+{
+    if (! wanted || ! isatty (fileno (stderr)))
+        return {};
+
+    return [lastShown = -1] (double fraction) mutable {
+        constexpr int width = 40;
+        const auto percent = static_cast<int> (fraction * 100.0);
+        if (percent == lastShown)
+            return;
+        lastShown = percent;
+        const auto filled = static_cast<int> (fraction * width);
+        std::fprintf (stderr, "\r[%s%s] %3d%%", std::string (static_cast<size_t> (filled), '#').c_str(),
+                      std::string (static_cast<size_t> (width - filled), '.').c_str(), percent);
+        if (percent >= 100)
+            std::fprintf (stderr, "\n");
+        std::fflush (stderr);
+    };
+}
+
+int run (const juce::StringArray& arguments)
+{
+    using namespace Vexoran::Render;
+
+    const auto parsed = parseArguments (arguments);
+    if (parsed.error.isNotEmpty())
+        return failWith (parsed.error);
+
+    const auto& options = parsed.options;
+    if (options.showHelp)
+    {
+        std::cout << usageText();
+        return 0;
+    }
+    if (options.listParameters)
+    {
+        std::cout << describeParameters();
+        return 0;
+    }
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto output = cwd.getChildFile (options.outputPath);
+
+    LoadedAudio input;
+    if (options.demo)
+    {
+        input.audio = synthesiseDemoLoop();
+        input.sampleRate = demoSampleRate;
+    }
+    else
+    {
+        const auto inputFile = cwd.getChildFile (options.inputPath);
+        if (isSameFile (inputFile, output))
+            return failWith ("the output '" + options.outputPath + "' is the input file; choose another output path");
+
+        input = readAudioFile (inputFile);
+        if (input.error.isNotEmpty())
+            return failWith (input.error);
+    }
+
+    VexoranAudioProcessor processor;
+    for (const auto& [id, value] : options.settings)
+        if (const auto error = applySetting (processor.getParameters(), id, value); error.isNotEmpty())
+            return failWith (error);
+
+    RenderSettings settings;
+    settings.sampleRate = input.sampleRate;
+    settings.blockSize = options.blockSize;
+    settings.keepLatency = options.keepLatency;
+    const auto longRender = input.audio.getNumSamples() > progressAfterSeconds * input.sampleRate;
+    settings.onProgress = progressBar (longRender && ! options.quiet);
+
+    const auto result = renderOffline (processor, input.audio, settings);
+    if (result.error.isNotEmpty())
+        return failWith (result.error);
+
+    if (const auto error = writeWavFile (output, result.audio, input.sampleRate, options.bitDepth); error.isNotEmpty())
+        return failWith (error);
+
+    if (! options.quiet)
+        std::cout << "wrote " << output.getFullPathName() << " (" << result.audio.getNumChannels() << " ch, "
+                  << input.sampleRate << " Hz, " << result.audio.getNumSamples() << " frames, latency " << result.latency
+                  << (options.keepLatency ? " kept" : " removed") << ")" << std::endl;
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    return run (arguments);
+}
