@@ -67,7 +67,9 @@ void VexoranAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     outputGainSmoother.setCurrentAndTargetValue (dbToGain (raw (Param::outputGain)));
     inputGainSmoother.setCurrentAndTargetValue (dbToGain (raw (Param::inputGain)));
-    dryWetSmoother.setCurrentAndTargetValue (raw (Param::masterDryWet) / 100.0f);
+    // Start where the first block's target will be, so a reduced output amount does not
+    // ramp in from fully wet after every prepare.
+    dryWetSmoother.setCurrentAndTargetValue (dryWetTarget());
     widthSmoother.setCurrentAndTargetValue (raw (Param::stereoWidth) / 100.0f);
 
     const auto channels = std::max (1, getMainBusNumOutputChannels());
@@ -90,6 +92,12 @@ void VexoranAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
 
     recordEvent ("prepareToPlay sr/block/ch/latency", static_cast<float> (sampleRate), static_cast<float> (maximumBlockSize),
                  static_cast<float> (channels), static_cast<float> (latencyToReport.load()));
+}
+
+float VexoranAudioProcessor::dryWetTarget() const noexcept
+{
+    // The output amount scales the mix; the global macro does not enter it.
+    return raw (Param::outMagnitude) * 0.01f * raw (Param::masterDryWet) / 100.0f;
 }
 
 void VexoranAudioProcessor::releaseResources()
@@ -197,7 +205,7 @@ void VexoranAudioProcessor::processChain (juce::AudioBuffer<float>& buffer) noex
         Vexoran::SoftClip::process (buffer.getWritePointer (ch), numSamples);
 
     outputGainSmoother.setTargetValue (dbToGain (raw (Param::outputGain)));
-    dryWetSmoother.setTargetValue (raw (Param::outMagnitude) * 0.01f * raw (Param::masterDryWet) / 100.0f);
+    dryWetSmoother.setTargetValue (dryWetTarget());
     widthSmoother.setTargetValue (raw (Param::stereoWidth) / 100.0f);
 
     auto dry = blockOf (dryBuffer, channels, numSamples);

@@ -64,6 +64,7 @@ private:
     void copyDryInput (const juce::AudioBuffer<float>& buffer, int channels) noexcept;
     void applyInputGain (juce::AudioBuffer<float>& buffer, int channels) noexcept;
     void updateEQSettings() noexcept;
+    float dryWetTarget() const noexcept;
     void mixWidthAndGain (juce::AudioBuffer<float>& buffer, int channels) noexcept;
     void guardAndMeter (juce::AudioBuffer<float>& buffer, int channels) noexcept;
     void handleNonFiniteOutput (juce::AudioBuffer<float>& buffer, int channels) noexcept;

@@ -1,0 +1,170 @@
+#include "dsp/EQModule.h"
+#include "support/AudioTestUtils.h"
+
+#include <complex>
+#include <gtest/gtest.h>
+
+using namespace Vexoran;
+using Vexoran::Testing::rms;
+using Vexoran::Testing::toDecibels;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+EQModule preparedEQ (float lowCorner, int lowMode, float highCorner, int highMode, double sampleRate = fs)
+{
+    EQModule eq;
+    eq.lowCorner = lowCorner;
+    eq.lowMode = lowMode;
+    eq.highCorner = highCorner;
+    eq.highMode = highMode;
+    eq.prepare ({ sampleRate, 4096, 2 });
+    return eq;
+}
+
+// Steady-state gain of a sine through the EQ, in dB.
+double measuredGainDb (EQModule& eq, double frequency, double sampleRate = fs)
+{
+    const auto length = static_cast<int> (sampleRate);
+    juce::AudioBuffer<float> buffer (1, length);
+    Vexoran::Testing::fillSine (buffer, frequency, sampleRate, 0.5f);
+    eq.reset();
+    eq.process (juce::dsp::AudioBlock<float> (buffer));
+    const auto tail = length / 2;
+    return toDecibels (rms (buffer.getReadPointer (0, length - tail), tail) / (0.5 / std::sqrt (2.0)));
+}
+
+// The analogue prototypes: the bilinear transform with pre-warping maps tan(pi f / fs)
+// ratios onto them exactly, so these give the digital responses independently of the code.
+double warped (double f, double corner, double sampleRate = fs)
+{
+    return std::tan (juce::MathConstants<double>::pi * f / sampleRate) / std::tan (juce::MathConstants<double>::pi * corner / sampleRate);
+}
+
+double highPassDb (double w)
+{
+    const std::complex<double> s (0.0, w);
+    return toDecibels (std::abs (s * s / (s * s + s / 0.707 + 1.0)));
+}
+
+double lowPassDb (double w)
+{
+    const std::complex<double> s (0.0, w);
+    return toDecibels (std::abs (1.0 / (s * s + s / 0.707 + 1.0)));
+}
+} // namespace
+
+TEST (EQModule, NeutralSettingsLeaveTheSignalBitExact)
+{
+    auto eq = preparedEQ (20.0f, EQModule::cut, 20000.0f, EQModule::cut);
+    juce::AudioBuffer<float> buffer (2, 1024), original (2, 1024);
+    Vexoran::Testing::fillNoise (buffer, 0.9f, 7);
+    original.makeCopyOf (buffer);
+
+    eq.process (juce::dsp::AudioBlock<float> (buffer));
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (buffer.getReadPointer (ch), original.getReadPointer (ch), sizeof (float) * 1024), 0);
+}
+
+TEST (EQModule, CornerAndModeDecideWhichSidesRun)
+{
+    const struct
+    {
+        float lowCorner;
+        int lowMode;
+        float highCorner;
+        int highMode;
+        bool lowSkipped, highSkipped;
+    } cases[] = {
+        { 21.0f, EQModule::cut, 20000.0f, EQModule::cut, true, true },
+        { 21.5f, EQModule::cut, 20000.0f, EQModule::cut, false, true },
+        { 20.0f, EQModule::shelf, 20000.0f, EQModule::cut, false, true },
+        { 20.0f, EQModule::cut, 19500.0f, EQModule::cut, true, true },
+        { 20.0f, EQModule::cut, 19000.0f, EQModule::cut, true, false },
+        { 20.0f, EQModule::cut, 20000.0f, EQModule::shelf, true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto eq = preparedEQ (c.lowCorner, c.lowMode, c.highCorner, c.highMode);
+        EXPECT_EQ (eq.isLowSideSkipped(), c.lowSkipped) << c.lowCorner << " mode " << c.lowMode;
+        EXPECT_EQ (eq.isHighSideSkipped(), c.highSkipped) << c.highCorner << " mode " << c.highMode;
+    }
+}
+
+TEST (EQModule, CutSidesFollowTheSecondOrderResponse)
+{
+    auto low = preparedEQ (200.0f, EQModule::cut, 20000.0f, EQModule::cut);
+    for (const double f : { 50.0, 100.0, 200.0, 400.0, 2000.0 })
+        EXPECT_NEAR (measuredGainDb (low, f), highPassDb (warped (f, 200.0)), 0.05) << f;
+
+    auto high = preparedEQ (20.0f, EQModule::cut, 4000.0f, EQModule::cut);
+    for (const double f : { 500.0, 2000.0, 4000.0, 8000.0, 16000.0 })
+        EXPECT_NEAR (measuredGainDb (high, f), lowPassDb (warped (f, 4000.0)), 0.05) << f;
+
+    // 12 dB per octave well below the corner, -3 dB at it.
+    EXPECT_NEAR (measuredGainDb (low, 200.0), -3.0, 0.05);
+    EXPECT_NEAR (measuredGainDb (low, 25.0) - measuredGainDb (low, 50.0), -12.0, 0.2);
+}
+
+TEST (EQModule, ShelvesDipSixDecibelsOnTheirSide)
+{
+    auto low = preparedEQ (300.0f, EQModule::shelf, 20000.0f, EQModule::cut);
+    EXPECT_NEAR (measuredGainDb (low, 10.0), -6.0, 0.1);
+    EXPECT_NEAR (measuredGainDb (low, 300.0), -3.0, 0.05);
+    EXPECT_NEAR (measuredGainDb (low, 15000.0), 0.0, 0.05);
+
+    auto high = preparedEQ (20.0f, EQModule::cut, 3000.0f, EQModule::shelf);
+    EXPECT_NEAR (measuredGainDb (high, 20.0), 0.0, 0.05);
+    EXPECT_NEAR (measuredGainDb (high, 3000.0), -3.0, 0.05);
+    EXPECT_NEAR (measuredGainDb (high, 23000.0), -6.0, 0.15);
+}
+
+TEST (EQModule, CoefficientsUseQOf0707)
+{
+    const auto eq = preparedEQ (1000.0f, EQModule::cut, 20000.0f, EQModule::cut);
+    const auto k = std::tan (juce::MathConstants<double>::pi * 1000.0 / fs);
+    const auto n = 1.0 / (1.0 + k * 1.4144272 + k * k);
+    const auto* c = eq.getLowCoefficients()->getRawCoefficients();
+
+    EXPECT_FLOAT_EQ (c[0], static_cast<float> (n));
+    EXPECT_FLOAT_EQ (c[1], static_cast<float> (-2.0 * n));
+    EXPECT_FLOAT_EQ (c[2], static_cast<float> (n));
+    EXPECT_FLOAT_EQ (c[3], static_cast<float> (2.0 * n * (k * k - 1.0)));
+    EXPECT_FLOAT_EQ (c[4], static_cast<float> (n * (1.0 - k * 1.4144272 + k * k)));
+}
+
+TEST (EQModule, CornersAreLimitedBelowNyquist)
+{
+    // At 44.1 kHz every corner of the range is used as it is; at 32 kHz 20 kHz becomes 15360 Hz.
+    const auto atLimit = preparedEQ (20.0f, EQModule::cut, 15360.0f, EQModule::shelf, 32000.0);
+    const auto clipped = preparedEQ (20.0f, EQModule::cut, 20000.0f, EQModule::shelf, 32000.0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ (clipped.getHighCoefficients()->getRawCoefficients()[i], atLimit.getHighCoefficients()->getRawCoefficients()[i]);
+
+    const auto full = preparedEQ (20.0f, EQModule::cut, 20000.0f, EQModule::shelf, 44100.0);
+    const auto nearFull = preparedEQ (20.0f, EQModule::cut, 19990.0f, EQModule::shelf, 44100.0);
+    EXPECT_NE (full.getHighCoefficients()->getRawCoefficients()[0], nearFull.getHighCoefficients()->getRawCoefficients()[0]);
+}
+
+TEST (EQModule, SkippedSideKeepsItsStateUntilUsedAgain)
+{
+    auto eq = preparedEQ (500.0f, EQModule::cut, 20000.0f, EQModule::cut);
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    eq.process (juce::dsp::AudioBlock<float> (buffer)); // leaves a ringing state
+
+    eq.lowCorner = 20.0f;
+    eq.recomputeLowSide();
+    buffer.clear();
+    eq.process (juce::dsp::AudioBlock<float> (buffer));
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+
+    eq.lowCorner = 500.0f;
+    eq.recomputeLowSide();
+    eq.process (juce::dsp::AudioBlock<float> (buffer));
+    EXPECT_GT (buffer.getMagnitude (0, 64), 0.0f); // the frozen state resumes
+}
