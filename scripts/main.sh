@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Vexoran, installs the VST3 and LV2 plug-ins for the current user and renders
+# the built-in drum loop through the engine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+export CCACHE_SLOPPINESS=time_macros
+build=${VEXORAN_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build "$build" --target vexoran_core_All vexoran-render
+
+artefacts="$build/vexoran_core_artefacts/Release"
+vst3_dir="$HOME/.vst3"
+lv2_dir="$HOME/.lv2"
+mkdir -p "$vst3_dir" "$lv2_dir"
+rm -rf "$vst3_dir/Vexoran.vst3" "$lv2_dir/Vexoran.lv2"
+cp -R "$artefacts/VST3/Vexoran.vst3" "$vst3_dir/"
+cp -R "$artefacts/LV2/Vexoran.lv2" "$lv2_dir/"
+echo "installed $vst3_dir/Vexoran.vst3"
+echo "installed $lv2_dir/Vexoran.lv2"
+echo "standalone: $artefacts/Standalone/Vexoran"
+
+mkdir -p "$build/demo"
+"$build/tools/render/vexoran-render" --demo "$build/demo/vexoran-demo.wav"
+"$build/tools/render/vexoran-render" --demo --set inputGain=6 --set eqHpfFreq=60 --set eqHighMode=Shelf \
+    --set eqLpfFreq=9000 --set stereoWidth=130 "$build/demo/vexoran-demo-shaped.wav"

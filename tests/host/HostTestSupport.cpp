@@ -1,0 +1,122 @@
+#include "host/HostTestSupport.h"
+
+#include "support/TestEnvironment.h"
+
+namespace Vexoran::HostTesting
+{
+ScratchFolder::ScratchFolder()
+    : folder (juce::File (juce::String (Vexoran::Testing::temporaryHome())).getNonexistentChildFile ("scratch", ""))
+{
+    folder.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder() { folder.deleteRecursively(); }
+
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits)
+{
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    auto* raw = stream.release();
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (raw, sampleRate, static_cast<unsigned int> (buffer.getNumChannels()), bits, {}, 0));
+    if (writer == nullptr)
+    {
+        delete raw;
+        return false;
+    }
+    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+Audio readAudio (const juce::File& file)
+{
+    Audio audio;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return audio;
+
+    audio.buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio.buffer, 0, audio.buffer.getNumSamples(), 0, true, true);
+    audio.sampleRate = reader->sampleRate;
+    return audio;
+}
+
+ToolRun runRenderTool (const juce::StringArray& arguments)
+{
+    ToolRun run;
+    juce::StringArray command { VEXORAN_RENDER_TOOL };
+    command.addArray (arguments);
+
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    run.exitCode = static_cast<int> (process.getExitCode());
+    return run;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const juce::String& bundle, double sampleRate,
+                                                       int blockSize, juce::String& error)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, bundle);
+    if (types.isEmpty())
+    {
+        error = "no plug-in found in " + bundle;
+        return {};
+    }
+
+    auto instance = format.createInstanceFromDescription (*types[0], sampleRate, blockSize, error);
+    return instance;
+}
+
+juce::AudioBuffer<float> processInBlocks (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input, int blockSize)
+{
+    const auto channels = input.getNumChannels();
+    const auto length = input.getNumSamples();
+    juce::AudioBuffer<float> output (channels, length);
+    juce::AudioBuffer<float> block (std::max (channels, plugin.getTotalNumOutputChannels()), blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        const auto n = std::min (blockSize, length - start);
+        block.setSize (block.getNumChannels(), n, false, false, true);
+        block.clear();
+        for (int ch = 0; ch < channels; ++ch)
+            block.copyFrom (ch, 0, input, ch, start, n);
+
+        plugin.processBlock (block, midi);
+
+        for (int ch = 0; ch < channels; ++ch)
+            output.copyFrom (ch, start, block, ch, 0, n);
+    }
+    return output;
+}
+
+bool setParameterFromText (juce::AudioPluginInstance& plugin, const juce::String& name, const juce::String& text)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+        {
+            p->setValueNotifyingHost (p->getValueForText (text));
+            return true;
+        }
+    return false;
+}
+
+float maximumDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int offset, int length)
+{
+    float worst = 0.0f;
+    for (int ch = 0; ch < std::min (a.getNumChannels(), b.getNumChannels()); ++ch)
+        for (int i = 0; i < length; ++i)
+            worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i + offset)));
+    return worst;
+}
+} // namespace Vexoran::HostTesting
