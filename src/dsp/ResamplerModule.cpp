@@ -1,0 +1,88 @@
+#include "dsp/ResamplerModule.h"
+
+#include <cmath>
+
+namespace Vexoran
+{
+void ResamplerModule::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    mixRamp.reset (static_cast<int> (std::floor (0.02 * sampleRate)));
+    settleMix();
+    reset();
+}
+
+void ResamplerModule::reset() noexcept
+{
+    phase = 0.0f;
+    held0 = heldOthers = 0.0f;
+    settleMix();
+}
+
+void ResamplerModule::setMix (float newMix) noexcept
+{
+    mix = newMix;
+    mixRamp.setTargetValue (mix / 100.0f); // starts a ramp only when the target changes
+}
+
+void ResamplerModule::settleMix() noexcept
+{
+    mixRamp.setCurrentAndTargetValue (mix / 100.0f);
+}
+
+namespace
+{
+double quantisationScale (float bits) noexcept
+{
+    return std::exp2 (static_cast<double> (bits) - 1.0);
+}
+
+float quantiseWithScale (float v, double q) noexcept
+{
+    // In double: in float, 0.5 + 0.49999997 rounds up to 1 and an exact half step
+    // would go away from zero.
+    const auto scaled = static_cast<double> (v) * q;
+    const auto nudge = scaled > 0.0 ? 0.49999997 : (scaled < 0.0 ? -0.49999997 : 0.0);
+    return static_cast<float> (std::trunc (scaled + nudge) / q);
+}
+} // namespace
+
+float ResamplerModule::quantise (float v, float bits) noexcept
+{
+    return quantiseWithScale (v, quantisationScale (bits));
+}
+
+void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const auto numChannels = block.getNumChannels();
+    const auto numSamples = block.getNumSamples();
+
+    if (numChannels == 0 || numSamples == 0 || (mix < 0.001f && ! mixRamp.isSmoothing()))
+        return;
+
+    const auto step = static_cast<float> (std::min (static_cast<double> (targetRate) / sampleRate, 1.0));
+    const auto q = quantisationScale (bitDepth);
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        phase += step;
+        const bool take = phase >= 1.0f;
+        if (take)
+            phase -= 1.0f;
+
+        const auto m = mixRamp.getNextValue();
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            auto* data = block.getChannelPointer (ch);
+            auto& held = ch == 0 ? held0 : heldOthers;
+            const auto x = data[i];
+            if (take)
+                held = x;
+
+            const auto wet = juce::jlimit (-1.0f, 1.0f, quantiseWithScale (held, q));
+            data[i] = x * (1.0f - m) + wet * m;
+        }
+    }
+}
+} // namespace Vexoran

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "dsp/DSPModule.h"
+
+namespace Vexoran
+{
+/** Lo-fi sample-and-hold rate reduction with bit quantisation, mixed with the input.
+
+    No anti-alias or reconstruction filtering: the aliasing is the sound. Channel 0 holds
+    its own sample; every further channel shares a second one.
+*/
+class ResamplerModule : public DSPModule
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept override;
+    void reset() noexcept override;
+
+    /** Sets the mix (0..100); a changed mix ramps over 20 ms. */
+    void setMix (float newMix) noexcept;
+    float getMix() const noexcept { return mix; }
+
+    /** Settles the mix ramp at the current mix. */
+    void settleMix() noexcept;
+
+    /** Rounds v * 2^(bits - 1) to the nearest integer (an exact half towards zero). */
+    static float quantise (float v, float bitDepth) noexcept;
+
+    float targetRate = 48000.0f; // Hz, 4000..48000
+    float bitDepth = 16.0f;      // bits, 4..16, fractional allowed
+    double sampleRate = 44100.0;
+
+private:
+    float mix = 0.0f; // 0..100
+    float phase = 0.0f;
+    float held0 = 0.0f, heldOthers = 0.0f;
+    juce::LinearSmoothedValue<float> mixRamp { 0.0f };
+};
+} // namespace Vexoran

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "dsp/DSPModule.h"
+
+#include <array>
+#include <vector>
+
+namespace Vexoran
+{
+/** A tape machine: a delay of 22 ms whose read position wow, flutter and flux move
+    about, a soft saturator, and wear (high-frequency loss and level dropouts).
+
+    The dry signal may run through the same modulated delay (without saturation, wear
+    or dropouts), so a dry/wet mix stays aligned and does not comb-filter. Channel 0 has
+    its own rings; every further channel shares a second pair.
+*/
+class TapeModule : public DSPModule
+{
+public:
+    static constexpr int ringSize = 16384;
+
+    TapeModule();
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void process (const juce::dsp::AudioBlock<float>& wet) noexcept override;
+    void reset() noexcept override;
+
+    /** Processes the wet block, and the dry block through the same modulated delay. */
+    void process (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
+
+    /** The bypass path: delays the block by the base delay through the dry rings, writing
+        both rings so that the tape history stays current. */
+    void processBypass (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** The fixed base delay in samples: int(0.022 fs + 0.5). */
+    int getBaseDelay() const noexcept;
+
+    /** For tests: replaces the system-seeded random generator. */
+    void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
+
+    // Settings, written by the processor before every block.
+    float saturation = 0.0f; // 0..100
+    float wow = 0.0f;        // 0..100
+    float flutter = 0.0f;    // 0..100
+    float wear = 0.0f;       // 0..100
+    float flux = 0.0f;       // 0..100
+    float depthScale = 1.0f; // 0..1, scales all pitch modulation
+
+private:
+    struct Saturation
+    {
+        float p = 0.0f, g = 1.0f, o = 1.0f;
+        static Saturation at (float rampValue) noexcept;
+        float apply (float y) const noexcept;
+    };
+
+    struct HeldRandom
+    {
+        float smoothed = 0.0f, target = 0.0f;
+        int counter = 0;
+    };
+
+    void processQuiet (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
+    float* ring (int which) noexcept { return rings.data() + static_cast<size_t> (which) * ringSize; }
+    static float readInterpolated (const float* ring, double position) noexcept;
+    float uniform() noexcept;
+
+    static constexpr float wowRate1 = 0.45f, wowRate2 = 0.17f;
+    static constexpr float flutterRate1 = 6.8f, flutterRate2 = 13.2f;
+
+    std::vector<float> rings; // wet 0, wet others, dry 0, dry others
+    int writePosition = 0;
+    double sampleRate = 44100.0;
+
+    float wowPhase1 = 0.0f, wowPhase2 = 0.0f, flutterPhase1 = 0.0f, flutterPhase2 = 0.0f;
+    HeldRandom drift, flutterNoise, scrape;
+    float dropoutGain = 1.0f, dropoutTarget = 1.0f;
+    int dropoutCounter = 0;
+    std::array<float, 2> wearState {};
+    juce::LinearSmoothedValue<float> saturationRamp { 0.0f };
+    juce::Random random;
+};
+} // namespace Vexoran
