@@ -9,6 +9,13 @@ int main (int argc, char** argv)
     Vexoran::Testing::redirectUserFolders();
 
     testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    if (std::getenv ("VEXORAN_KEEP_TEST_HOME") == nullptr)
+        juce::File (juce::String (Vexoran::Testing::temporaryHome())).deleteRecursively();
+    return result;
 }

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+export CCACHE_SLOPPINESS=time_macros
+build=${VEXORAN_SANITIZE_BUILD_DIR:-build-asan}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVEXORAN_SANITIZE=address,undefined -DVEXORAN_BUILD_BENCH=OFF
+cmake --build "$build" --target vexoran_tests
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+"$build/tests/vexoran_tests" --gtest_brief=1
