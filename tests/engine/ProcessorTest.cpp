@@ -342,3 +342,40 @@ TEST_F (Processor, AudioThreadNeitherAllocatesNorLocks)
     EXPECT_EQ (guard.allocations(), 0);
     EXPECT_EQ (guard.locks(), 0);
 }
+
+TEST_F (Processor, EverySectionRunsWithoutAllocatingOrLocking)
+{
+    if (! Vexoran::Testing::RealtimeGuard::isAvailable())
+        GTEST_SKIP() << "allocation counting is unavailable under a sanitizer";
+
+    const std::pair<const char*, float> settings[] = {
+        { "compEnabled", 1.0f }, { "compAmount", 80.0f },   { "compTransients", -40.0f }, { "distEnabled", 1.0f },
+        { "distDrive", 70.0f },  { "distCrunch", 60.0f },   { "distDamp", 5000.0f },      { "boomEnabled", 1.0f },
+        { "compBoomAmount", 50.0f }, { "tapeEnabled", 1.0f }, { "tapeSat", 60.0f },       { "tapeWow", 40.0f },
+        { "tapeFlutter", 40.0f }, { "tapeWear", 50.0f },    { "tapeFlux", 50.0f },        { "resEnabled", 1.0f },
+        { "resMix", 60.0f },     { "resSampleRate", 11025.0f }, { "resBitDepth", 6.0f },  { "masterDryWet", 70.0f },
+    };
+    for (const auto& [id, value] : settings)
+        set (id, value);
+    prepare (512);
+
+    auto block = noise (512);
+    run (block);
+    set ("distMode", 2.0f);
+    set ("compBoomSolo", 1.0f);
+    set ("tapeEnabled", 0.0f);
+
+    // Only the audio thread's calls are guarded: a host setting a parameter may lock.
+    const auto guardedBlocks = [&] (int count) {
+        Vexoran::Testing::RealtimeGuard guard;
+        for (int i = 0; i < count; ++i)
+            processor.processBlock (block, midi);
+        processor.processBlockBypassed (block, midi);
+        EXPECT_EQ (guard.allocations(), 0);
+        EXPECT_EQ (guard.locks(), 0);
+    };
+
+    guardedBlocks (8);
+    set ("tapeEnabled", 1.0f);
+    guardedBlocks (1);
+}

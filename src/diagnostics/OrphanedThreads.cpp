@@ -1,0 +1,49 @@
+#include "diagnostics/OrphanedThreads.h"
+
+#include "platform/ModulePinning.h"
+
+namespace Vexoran::Diagnostics
+{
+namespace
+{
+// Any address inside this module names it to the loader.
+const char moduleAnchor = 0;
+} // namespace
+
+OrphanedThreads::~OrphanedThreads()
+{
+    // Only registries other than the process-wide one end; their threads must not run on
+    // into a deleted object.
+    const juce::ScopedLock sl (lock);
+    for (auto* thread : threads)
+        thread->stopThread (-1);
+}
+
+void OrphanedThreads::adopt (std::unique_ptr<juce::Thread> thread)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (int i = threads.size(); --i >= 0;)
+        if (! threads.getUnchecked (i)->isThreadRunning())
+            threads.remove (i);
+
+    if (thread != nullptr)
+        threads.add (thread.release());
+}
+
+int OrphanedThreads::size() const
+{
+    const juce::ScopedLock sl (lock);
+    return threads.size();
+}
+
+OrphanedThreads& orphanedThreads()
+{
+    static auto* const registry = []
+    {
+        Platform::pinModuleContaining (&moduleAnchor);
+        return new OrphanedThreads();
+    }();
+    return *registry;
+}
+} // namespace Vexoran::Diagnostics

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace Vexoran::Diagnostics
+{
+/** Keeps background threads that did not stop in time when their owner went away.
+
+    A thread handed over here is deleted by a later hand-over that finds it finished;
+    until then it keeps running on its own object.
+*/
+class OrphanedThreads
+{
+public:
+    OrphanedThreads() = default;
+    ~OrphanedThreads();
+
+    /** Takes the thread and deletes every held thread that has finished. */
+    void adopt (std::unique_ptr<juce::Thread> thread);
+
+    /** How many threads are held, finished or not. */
+    int size() const;
+
+    OrphanedThreads (const OrphanedThreads&) = delete;
+    OrphanedThreads& operator= (const OrphanedThreads&) = delete;
+
+private:
+    mutable juce::CriticalSection lock;
+    juce::OwnedArray<juce::Thread> threads;
+};
+
+/** The process-wide registry, never destroyed. Its first use also pins the plug-in's code in
+    memory, so an orphaned thread's code stays mapped after the host unloads the plug-in.
+*/
+OrphanedThreads& orphanedThreads();
+} // namespace Vexoran::Diagnostics

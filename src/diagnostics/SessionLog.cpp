@@ -1,0 +1,147 @@
+#include "diagnostics/SessionLog.h"
+
+#include "diagnostics/DiagnosticsTexts.h"
+#include "diagnostics/FileContent.h"
+#include "diagnostics/LogTrim.h"
+#include "diagnostics/SupportFolder.h"
+#include "diagnostics/TimeStamp.h"
+#include "platform/FileAppend.h"
+#include "platform/Processes.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace Vexoran::Diagnostics
+{
+SessionLog::SessionLog (const juce::File& file, const Clock& clockToUse)
+    : logFile (file),
+      enabled (file != juce::File()),
+      clock (clockToUse)
+{
+    // Before this process writes anything: the file's last session is someone else's.
+    if (enabled && logFile.existsAsFile())
+        previous = judgePreviousSession (readFileBytes (logFile), Platform::isProcessAlive);
+}
+
+SessionLog& SessionLog::getInstance()
+{
+    // Never destroyed: a host's audio thread or an orphaned worker may still record while
+    // the process runs its static destructors.
+    static auto* const instance = new SessionLog (resolveSupportFile (Texts::logFileName));
+    return *instance;
+}
+
+void SessionLog::append (const char* bytes, size_t numBytes)
+{
+    if (! enabled || numBytes == 0)
+        return;
+
+    const std::lock_guard<Platform::RecursiveMutex> lock (fileLock);
+    Platform::appendToFile (logFile, bytes, numBytes);
+}
+
+void SessionLog::logLine (const juce::String& text)
+{
+    const auto line = formatTimeStamp (clock.wallMillis()) + "  " + text + "\n";
+    append (line.toRawUTF8(), line.getNumBytesAsUTF8());
+    trimLog();
+}
+
+void SessionLog::breadcrumb (const char* text, double a, double b, double c, double d) noexcept
+{
+    BreadcrumbRecord record;
+    record.timestamp = static_cast<uint64_t> (clock.ticks());
+    record.text = text;
+    record.a = a;
+    record.b = b;
+    record.c = c;
+    record.d = d;
+    ring.push (record);
+}
+
+SessionLog::DrainResult SessionLog::drainBreadcrumbs()
+{
+    // Copy first, format later: the slots are free again before any string or file work.
+    BreadcrumbRing::Records records;
+    const auto count = ring.takeReady (records);
+    const auto dropped = ring.takeDropped();
+
+    if (count == 0 && dropped == 0)
+        return {};
+
+    std::sort (records.begin(), records.begin() + static_cast<std::ptrdiff_t> (count),
+               [] (const BreadcrumbRecord& x, const BreadcrumbRecord& y) { return x.timestamp < y.timestamp; });
+
+    const auto nowTicks = clock.ticks();
+    const auto ticksPerMillisecond = static_cast<double> (clock.ticksPerSecond()) / 1000.0;
+    const auto nowMillis = clock.wallMillis();
+
+    juce::String block;
+    if (dropped != 0)
+        block << formatDroppedLine (dropped);
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto& record = records[i];
+        if (record.text == nullptr)
+            continue;
+
+        const auto age = ticksPerMillisecond > 0.0
+                           ? static_cast<juce::int64> (static_cast<double> (nowTicks - static_cast<juce::int64> (record.timestamp)) / ticksPerMillisecond)
+                           : juce::int64 { 0 };
+        block << formatBreadcrumbLine (formatTimeStamp (nowMillis - age), record);
+    }
+
+    {
+        const std::lock_guard<Platform::RecursiveMutex> lock (fileLock);
+        append (block.toRawUTF8(), block.getNumBytesAsUTF8());
+        trimLog();
+    }
+
+    return { count, dropped };
+}
+
+bool SessionLog::drainIfDue (uint32_t millisecondCounter)
+{
+    // Unsigned difference: the 32-bit counter wraps after about 49 days.
+    if (millisecondCounter - lastTimedDrainMs.load (std::memory_order_relaxed) <= 499u)
+        return false;
+
+    lastTimedDrainMs.store (millisecondCounter, std::memory_order_relaxed);
+    drainBreadcrumbs();
+    return true;
+}
+
+void SessionLog::closeSession()
+{
+    if (! enabled)
+        return;
+
+    drainBreadcrumbs();
+    logLine (juce::String (Texts::sessionClose) + "  " + pidTag());
+}
+
+void SessionLog::trimLog()
+{
+    if (! enabled)
+        return;
+
+    const std::lock_guard<Platform::RecursiveMutex> lock (fileLock);
+
+    if (! logFile.existsAsFile() || logFile.getSize() <= LogLimits::trimAbove)
+        return;
+
+    replaceFileContent (logFile, truncatedLogText (readFileBytes (logFile), formatTimeStamp (clock.wallMillis())));
+}
+
+juce::String pidTag()
+{
+    return juce::String (Texts::pidTagStart) + juce::String (Platform::currentProcessId()) + "]";
+}
+
+void logLine (const juce::String& text) { SessionLog::getInstance().logLine (text); }
+void breadcrumb (const char* text, double a, double b, double c, double d) noexcept { SessionLog::getInstance().breadcrumb (text, a, b, c, d); }
+void drainBreadcrumbs() { SessionLog::getInstance().drainBreadcrumbs(); }
+void closeSession() { SessionLog::getInstance().closeSession(); }
+void trimLog() { SessionLog::getInstance().trimLog(); }
+} // namespace Vexoran::Diagnostics

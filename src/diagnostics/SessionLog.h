@@ -1,0 +1,94 @@
+#pragma once
+
+#include "diagnostics/Breadcrumbs.h"
+#include "diagnostics/Clock.h"
+#include "diagnostics/PreviousSession.h"
+#include "platform/RecursiveMutex.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace Vexoran::Diagnostics
+{
+/** The activity log shared by every instance in every host process of this user.
+
+    Lines go to the file at once, under a lock. Breadcrumbs wait in a lock-free ring
+    until the message thread drains them. Every write opens the file for appending and
+    closes it again, so other processes can append to the same file.
+
+    One process-wide log exists (getInstance()); tests make their own on a file of theirs.
+*/
+class SessionLog
+{
+public:
+    /** A log on this file; logging is off when the file is juce::File(). An existing log
+        is read once here to judge how its last session ended.
+    */
+    explicit SessionLog (const juce::File& logFile, const Clock& clock = Clock::system());
+
+    /** The process-wide log in the support folder, made by the first caller on any thread. */
+    static SessionLog& getInstance();
+
+    /** Appends "<time stamp>  <text>\n" now. Any thread that may block. */
+    void logLine (const juce::String& text);
+
+    /** Queues an event without locking, allocating or touching the file; the audio thread
+        may call it. `text` must be a literal: only the pointer is kept. A full or busy slot
+        loses the event, and the next drain reports the loss.
+    */
+    void breadcrumb (const char* text, double a = 0.0, double b = 0.0, double c = 0.0, double d = 0.0) noexcept;
+
+    struct DrainResult
+    {
+        size_t records = 0;
+        uint64_t dropped = 0;
+    };
+
+    /** Writes every queued breadcrumb to the file, oldest event first. Message thread. */
+    DrainResult drainBreadcrumbs();
+
+    /** Drains when more than 499 ms of the 32-bit millisecond counter have passed since the
+        last timed drain; true when it drained.
+    */
+    bool drainIfDue (uint32_t millisecondCounter);
+
+    /** Drains and writes "SESSION CLOSE  [pid N]". */
+    void closeSession();
+
+    /** Cuts the file back once it grows past its limit (see truncatedLogText). */
+    void trimLog();
+
+    const juce::File& getFile() const noexcept { return logFile; }
+    bool isEnabled() const noexcept { return enabled; }
+    bool previousSessionUnclean() const noexcept { return previous.unclean; }
+    bool previousSessionIdle() const noexcept { return previous.idle; }
+
+    SessionLog (const SessionLog&) = delete;
+    SessionLog& operator= (const SessionLog&) = delete;
+
+private:
+    void append (const char* bytes, size_t numBytes);
+
+    const juce::File logFile;
+    const bool enabled;
+    const Clock& clock;
+
+    // Recursive: logLine and drainBreadcrumbs hold it while trimLog takes it again.
+    Platform::RecursiveMutex fileLock;
+    BreadcrumbRing ring;
+    PreviousSession previous;
+    std::atomic<uint32_t> lastTimedDrainMs { 0 };
+};
+
+/** "[pid N]" for this process. */
+juce::String pidTag();
+
+// The process-wide log's operations, for the rest of the product.
+void logLine (const juce::String& text);
+void breadcrumb (const char* text, double a = 0.0, double b = 0.0, double c = 0.0, double d = 0.0) noexcept;
+void drainBreadcrumbs();
+void closeSession();
+void trimLog();
+} // namespace Vexoran::Diagnostics

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+namespace Vexoran::Platform
+{
+/** Appends the bytes at the end of the file, creating it when missing, and closes it again.
+    Every write lands at the end even while other processes append to the same file.
+    Returns false when the file cannot be opened or not everything was written.
+*/
+bool appendToFile (const juce::File& file, const void* data, size_t numBytes) noexcept;
+} // namespace Vexoran::Platform
