@@ -1,0 +1,61 @@
+#pragma once
+
+#include "dsp/Tanh.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+namespace Vexoran
+{
+/** A saturating two-pole resonator: a zero-delay-feedback state-variable low-pass whose two
+    integrator states pass through tanh as they are stored.
+
+    With small signals it is a resonant low-pass at the set frequency; at high excitation the
+    stored states saturate, so the ring grows less than the input.
+*/
+class BoomResonator
+{
+public:
+    static constexpr int maximumChannels = 2;
+
+    BoomResonator();
+
+    /** Stores the sample rate and recomputes g for the current frequency. */
+    void prepare (double newSampleRate) noexcept;
+
+    /** Clears both channels' states. */
+    void reset() noexcept;
+
+    /** Frequency in Hz (30..150 in use); takes effect at the next sample without clearing state. */
+    void setFrequency (float hz) noexcept;
+
+    /** Decay 0..100: damping k from 1.5 (Q about 0.67) down to 0.05 (Q 20). */
+    void setDecay (float decay) noexcept;
+
+    /** One sample of channel 0 or 1; returns the resonator's low-pass output. */
+    float processSample (int channel, float x) noexcept
+    {
+        auto& s1 = state1[static_cast<size_t> (channel)];
+        auto& s2 = state2[static_cast<size_t> (channel)];
+
+        const auto h = (x - (g + k) * s1 - s2) * normaliser;
+        const auto v = g * h;
+        const auto band = s1 + v;
+        const auto low = s2 + g * band;
+        s1 = tanhSample (band) + v;
+        s2 = tanhSample (low) + g * band;
+        return low;
+    }
+
+private:
+    void updateNormaliser() noexcept { normaliser = 1.0f / (1.0f + g * (g + k)); }
+
+    std::array<float, maximumChannels> state1 {}, state2 {};
+    double sampleRate = 44100.0;
+    float frequency = 60.0f;
+    float g = 0.0f;
+    float k = 1.5f;
+    float normaliser = 1.0f;
+};
+} // namespace Vexoran

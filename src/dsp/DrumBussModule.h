@@ -1,0 +1,123 @@
+#pragma once
+
+#include "dsp/BoomResonator.h"
+#include "dsp/Compressor.h"
+#include "dsp/CrunchShaper.h"
+#include "dsp/DSPModule.h"
+#include "dsp/DriveStage.h"
+#include "dsp/TransientShaper.h"
+
+#include <array>
+
+namespace Vexoran
+{
+/** The drum-buss section: compressor, 2x-oversampled drive, then a band stage with crunch,
+    damp, transient shaping and the boom resonator.
+
+    The module always delays by getLatencyInSamples(): the oversampler's latency plus the
+    band stage's 24 samples, whether or not a stage is shaping. The band stage runs on at
+    most two channels.
+*/
+class DrumBussModule : public DSPModule
+{
+public:
+    static constexpr int bandStageDelay = 24;
+    static constexpr int bandStageChannels = 2;
+
+    DrumBussModule();
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void process (const juce::dsp::AudioBlock<float>& block) noexcept override;
+    void reset() noexcept override;
+
+    //==============================================================================
+    // Settings, written before each process() call.
+
+    /** Compression amount 0..100 (threshold, ratio and make-up follow it). */
+    float compressionAmount = 0.0f;
+    /** Drive curve, see DriveStage::Mode. */
+    int driveMode = DriveStage::thickTube;
+    /** Crunch 0..100. */
+    float crunch = 0.0f;
+    /** Boom amount 0..100, followed by a 20 ms ramp. */
+    float boomAmount = 0.0f;
+    bool boomSolo = false;
+    /** Transient shaping -100..100. */
+    float transients = 0.0f;
+
+    void setAttack (float milliseconds) noexcept { compressor.setAttack (milliseconds); }
+    void setRelease (float milliseconds) noexcept { compressor.setRelease (milliseconds); }
+
+    /** Drive 0..100 as the target of a 20 ms ramp; a new ramp starts only when it changes. */
+    void setDrive (float drive) noexcept { driveStage.setDrive (drive); }
+
+    /** Damp corner in Hz (2000..20000 in use); coefficients are recomputed only when it changes. */
+    void setDamp (float hz) noexcept;
+    float getDamp() const noexcept { return damp; }
+
+    void setBoomFrequency (float hz) noexcept { boom.setFrequency (hz); }
+    void setBoomDecay (float decay) noexcept { boom.setDecay (decay); }
+
+    //==============================================================================
+    /** The oversampler's latency in whole samples, fixed by prepare(). */
+    int getOversamplingLatency() const noexcept { return driveStage.getLatency(); }
+
+    /** The module's total delay: oversampler latency + 24. */
+    int getLatencyInSamples() const noexcept { return getOversamplingLatency() + bandStageDelay; }
+
+    /** The compressor's gain reduction over the last block in dB; lock-free, any thread. */
+    float getGainReductionDb() const noexcept { return compressor.getGainReductionDb(); }
+
+    /** True when the band stage split and shaped the last block (not just delayed it). */
+    bool isBandStageActive() const noexcept { return bandStageActive; }
+
+    //==============================================================================
+    /** Gives the (already latency-aligned) dry signal the phase response of the band split,
+        LP150 + AP6000 (HP150), so a dry/wet mix does not comb. Channel 0 has its own filters;
+        all further channels share a second set. */
+    void matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noexcept;
+
+    /** Clears the matching filters once when matching was running, and stops it. */
+    void stopDryPhaseMatching() noexcept;
+
+    bool isMatchingDryPhase() const noexcept { return matchingActive; }
+
+private:
+    using LinkwitzRiley = juce::dsp::LinkwitzRileyFilter<float>;
+
+    struct DampCoefficients
+    {
+        float b0 = 0.0f, a1 = 0.0f; // b1 = b0
+    };
+
+    void updateDampCoefficients() noexcept;
+    bool decideBandStageActive() const noexcept;
+    void delayOnly (const juce::dsp::AudioBlock<float>& block, size_t channels) noexcept;
+    void runBandStage (const juce::dsp::AudioBlock<float>& block, size_t channels) noexcept;
+    float dampSample (float x, float& state) const noexcept;
+    float matchSample (int set, float x) noexcept;
+
+    Compressor compressor;
+    DriveStage driveStage;
+    TransientShaper transientShaper;
+    CrunchShaper crunchShaper;
+    CrunchFade crunchFade;
+    BoomResonator boom;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> boomRamp;
+
+    std::array<std::array<float, bandStageDelay>, bandStageChannels> delayRings {};
+    int delayPosition = 0;
+
+    LinkwitzRiley splitLow150, splitHigh150, splitLow6000, splitHigh6000;
+    LinkwitzRiley matchLow150, matchHigh150, matchAll6000;
+
+    DampCoefficients dampCoefficients;
+    std::array<std::array<float, 2>, bandStageChannels> dampStates {}; // [channel][mid, high]
+
+    double sampleRate = 44100.0;
+    float damp = 20000.0f;
+    bool prepared = false;
+    bool bandStageActive = false;
+    bool matchingActive = false;
+};
+} // namespace Vexoran

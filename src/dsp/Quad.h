@@ -1,0 +1,135 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cmath>
+
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+ #define VEXORAN_QUAD_SSE 1
+#elif defined (__ARM_NEON) || defined (__ARM_NEON__)
+ #include <arm_neon.h>
+ #define VEXORAN_QUAD_NEON 1
+#endif
+
+namespace Vexoran
+{
+/** Four floats processed together, for the few inner loops that would otherwise dominate
+    the drum buss's cost. The free functions below also take a plain float, so one curve
+    written against them runs on single samples and on four at once with the same result. */
+struct Quad
+{
+   #if VEXORAN_QUAD_SSE
+    __m128 v;
+
+    Quad (__m128 value) noexcept : v (value) {}
+    Quad (float x) noexcept : v (_mm_set1_ps (x)) {}
+    static Quad load (const float* p) noexcept { return _mm_load_ps (p); }
+    static Quad loadUnaligned (const float* p) noexcept { return _mm_loadu_ps (p); }
+    void store (float* p) const noexcept { _mm_store_ps (p, v); }
+    void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
+
+    float sum() const noexcept
+    {
+        const auto pairs = _mm_add_ps (v, _mm_movehl_ps (v, v));
+        return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 1)));
+    }
+   #elif VEXORAN_QUAD_NEON
+    float32x4_t v;
+
+    Quad (float32x4_t value) noexcept : v (value) {}
+    Quad (float x) noexcept : v (vdupq_n_f32 (x)) {}
+    static Quad load (const float* p) noexcept { return vld1q_f32 (p); }
+    static Quad loadUnaligned (const float* p) noexcept { return vld1q_f32 (p); }
+    void store (float* p) const noexcept { vst1q_f32 (p, v); }
+    void storeUnaligned (float* p) const noexcept { vst1q_f32 (p, v); }
+
+    float sum() const noexcept
+    {
+        const auto pairs = vadd_f32 (vget_low_f32 (v), vget_high_f32 (v));
+        return vget_lane_f32 (vpadd_f32 (pairs, pairs), 0);
+    }
+   #else
+    std::array<float, 4> v;
+
+    Quad (std::array<float, 4> value) noexcept : v (value) {}
+    Quad (float x) noexcept : v { x, x, x, x } {}
+    static Quad load (const float* p) noexcept { return std::array<float, 4> { p[0], p[1], p[2], p[3] }; }
+    static Quad loadUnaligned (const float* p) noexcept { return load (p); }
+    void store (float* p) const noexcept { std::copy (v.begin(), v.end(), p); }
+    void storeUnaligned (float* p) const noexcept { store (p); }
+    float sum() const noexcept { return (v[0] + v[1]) + (v[2] + v[3]); }
+
+    template <typename Function>
+    Quad map (Quad o, Function f) const noexcept
+    {
+        return std::array<float, 4> { f (v[0], o.v[0]), f (v[1], o.v[1]), f (v[2], o.v[2]), f (v[3], o.v[3]) };
+    }
+   #endif
+};
+
+#if VEXORAN_QUAD_SSE
+inline Quad operator+ (Quad a, Quad b) noexcept { return _mm_add_ps (a.v, b.v); }
+inline Quad operator- (Quad a, Quad b) noexcept { return _mm_sub_ps (a.v, b.v); }
+inline Quad operator* (Quad a, Quad b) noexcept { return _mm_mul_ps (a.v, b.v); }
+inline Quad operator/ (Quad a, Quad b) noexcept { return _mm_div_ps (a.v, b.v); }
+inline Quad squareRoot (Quad a) noexcept { return _mm_sqrt_ps (a.v); }
+inline Quad clampMagnitude (Quad a, float limit) noexcept { return _mm_min_ps (_mm_max_ps (a.v, _mm_set1_ps (-limit)), _mm_set1_ps (limit)); }
+inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
+{
+    const auto positive = _mm_cmpgt_ps (a.v, _mm_setzero_ps());
+    return _mm_or_ps (_mm_and_ps (positive, _mm_set1_ps (ifPositive)), _mm_andnot_ps (positive, _mm_set1_ps (otherwise)));
+}
+#elif VEXORAN_QUAD_NEON
+inline Quad operator+ (Quad a, Quad b) noexcept { return vaddq_f32 (a.v, b.v); }
+inline Quad operator- (Quad a, Quad b) noexcept { return vsubq_f32 (a.v, b.v); }
+inline Quad operator* (Quad a, Quad b) noexcept { return vmulq_f32 (a.v, b.v); }
+inline Quad operator/ (Quad a, Quad b) noexcept
+{
+   #if defined (__aarch64__)
+    return vdivq_f32 (a.v, b.v);
+   #else
+    float x[4], y[4];
+    vst1q_f32 (x, a.v);
+    vst1q_f32 (y, b.v);
+    for (int i = 0; i < 4; ++i)
+        x[i] /= y[i];
+    return vld1q_f32 (x);
+   #endif
+}
+inline Quad squareRoot (Quad a) noexcept
+{
+   #if defined (__aarch64__)
+    return vsqrtq_f32 (a.v);
+   #else
+    float x[4];
+    vst1q_f32 (x, a.v);
+    for (auto& e : x)
+        e = std::sqrt (e);
+    return vld1q_f32 (x);
+   #endif
+}
+inline Quad clampMagnitude (Quad a, float limit) noexcept { return vminq_f32 (vmaxq_f32 (a.v, vdupq_n_f32 (-limit)), vdupq_n_f32 (limit)); }
+inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
+{
+    return vbslq_f32 (vcgtq_f32 (a.v, vdupq_n_f32 (0.0f)), vdupq_n_f32 (ifPositive), vdupq_n_f32 (otherwise));
+}
+#else
+inline Quad operator+ (Quad a, Quad b) noexcept { return a.map (b, [] (float x, float y) { return x + y; }); }
+inline Quad operator- (Quad a, Quad b) noexcept { return a.map (b, [] (float x, float y) { return x - y; }); }
+inline Quad operator* (Quad a, Quad b) noexcept { return a.map (b, [] (float x, float y) { return x * y; }); }
+inline Quad operator/ (Quad a, Quad b) noexcept { return a.map (b, [] (float x, float y) { return x / y; }); }
+inline Quad squareRoot (Quad a) noexcept { return a.map (a, [] (float x, float) { return std::sqrt (x); }); }
+inline Quad clampMagnitude (Quad a, float limit) noexcept { return a.map (a, [limit] (float x, float) { return juce::jlimit (-limit, limit, x); }); }
+inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
+{
+    return a.map (a, [=] (float x, float) { return x > 0.0f ? ifPositive : otherwise; });
+}
+#endif
+
+// The same operations on single samples.
+inline float squareRoot (float a) noexcept { return std::sqrt (a); }
+inline float clampMagnitude (float a, float limit) noexcept { return juce::jlimit (-limit, limit, a); }
+inline float choosePositive (float a, float ifPositive, float otherwise) noexcept { return a > 0.0f ? ifPositive : otherwise; }
+} // namespace Vexoran

@@ -1,0 +1,86 @@
+#include "dsp/TransientShaper.h"
+
+#include "dsp/BiquadDesign.h"
+
+#include <cmath>
+
+namespace Vexoran
+{
+namespace
+{
+constexpr double detectorCorner = 100.0;
+constexpr double rampSeconds = 0.02;
+constexpr float maximumAttackDb = 12.0f;
+constexpr float maximumSustainDb = 6.0f;
+
+float envelopeCoefficient (double seconds, double sampleRate) noexcept
+{
+    return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate)));
+}
+} // namespace
+
+TransientShaper::TransientShaper()
+{
+    attackRamp.setCurrentAndTargetValue (1.0f);
+    sustainRamp.setCurrentAndTargetValue (1.0f);
+}
+
+void TransientShaper::prepare (double sampleRate)
+{
+    detectorFilter.coefficients = BiquadDesign::makeCoefficients (BiquadDesign::highPass (detectorCorner, sampleRate));
+    coefficient3ms = envelopeCoefficient (0.003, sampleRate);
+    coefficient10ms = envelopeCoefficient (0.010, sampleRate);
+    coefficient40ms = envelopeCoefficient (0.040, sampleRate);
+
+    const auto steps = static_cast<int> (std::floor (rampSeconds * sampleRate));
+    attackRamp.reset (steps);
+    sustainRamp.reset (steps);
+    attackRamp.setCurrentAndTargetValue (1.0f);
+    sustainRamp.setCurrentAndTargetValue (1.0f);
+    reset();
+}
+
+void TransientShaper::reset() noexcept
+{
+    detectorFilter.reset();
+    fastEnvelope = 0.0f;
+    slowEnvelope = 0.0f;
+}
+
+void TransientShaper::setAmount (float newAmount) noexcept
+{
+    const auto amount = juce::jlimit (-100.0f, 100.0f, newAmount);
+    const auto b = std::pow (std::abs (amount) / 100.0f, 0.7f);
+
+    if (amount >= 0.0f)
+    {
+        attackRamp.setTargetValue (std::pow (10.0f, maximumAttackDb * b / 20.0f));
+        sustainRamp.setTargetValue (std::pow (10.0f, maximumSustainDb * b / 20.0f));
+    }
+    else
+    {
+        attackRamp.setTargetValue (1.0f);
+        sustainRamp.setTargetValue (1.0f - b);
+    }
+}
+
+float TransientShaper::processSample (float detectorInput) noexcept
+{
+    const auto a = std::abs (detectorFilter.processSample (detectorInput));
+
+    const auto fastCoefficient = a > fastEnvelope ? coefficient3ms : coefficient10ms;
+    fastEnvelope = fastCoefficient * fastEnvelope + (1.0f - fastCoefficient) * a;
+
+    const auto slowCoefficient = a > slowEnvelope ? coefficient3ms : coefficient40ms;
+    slowEnvelope = slowCoefficient * slowEnvelope + (1.0f - slowCoefficient) * a;
+
+    // While the level builds or holds both envelopes agree and t stays near 1; once it falls
+    // the fast one drops first and the sustain gain takes over.
+    const auto ratio = juce::jlimit (0.0f, 1.0f, fastEnvelope / (slowEnvelope + 0.000001f));
+    const auto t = ratio * ratio * ratio;
+
+    const auto attackGain = attackRamp.getNextValue();
+    const auto sustainGain = sustainRamp.getNextValue();
+    return (1.0f - t) * sustainGain + t * attackGain;
+}
+} // namespace Vexoran

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace Vexoran
+{
+/** A bipolar transient shaper: weighs an attack gain against a sustain gain by how far a
+    fast envelope runs ahead of a slow one.
+
+    Positive amounts lift attacks by up to 12 dB and tails by up to 6 dB; negative amounts
+    leave attacks alone and pull tails down, to silence at -100.
+*/
+class TransientShaper
+{
+public:
+    TransientShaper();
+
+    /** Designs the detector and envelope coefficients; settles both gain ramps at 1. */
+    void prepare (double sampleRate);
+
+    /** Clears both envelopes and the detector; the gain ramps keep their values. */
+    void reset() noexcept;
+
+    /** Once per block: amount -100..100; starts a ramp for each gain whose target changed. */
+    void setAmount (float newAmount) noexcept;
+
+    /** Runs the detector on one sample and returns the gain to apply to it. */
+    float processSample (float detectorInput) noexcept;
+
+    bool isRampMoving() const noexcept { return attackRamp.isSmoothing() || sustainRamp.isSmoothing(); }
+
+private:
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    juce::dsp::IIR::Filter<float> detectorFilter;
+    Ramp attackRamp, sustainRamp;
+    float coefficient3ms = 0.0f, coefficient10ms = 0.0f, coefficient40ms = 0.0f;
+    float fastEnvelope = 0.0f, slowEnvelope = 0.0f;
+};
+} // namespace Vexoran
