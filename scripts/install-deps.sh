@@ -16,12 +16,25 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The art's display face, Bangers (SIL Open Font License): Debian does not ship it, so it
+# comes from npm into a fixed prefix that cmake/ArtGeneration.cmake looks in.
+font_prefix=${VEXORAN_FONT_PREFIX:-/opt/vexoran-fonts}
+font_file="$font_prefix/node_modules/@expo-google-fonts/bangers/400Regular/Bangers_400Regular.ttf"
+if [ ! -f "$font_file" ]; then
+  if ! command -v npm >/dev/null 2>&1; then
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    $SUDO apt-get install -y -q --no-install-recommends npm
+  fi
+  $SUDO mkdir -p "$font_prefix"
+  $SUDO npm install --prefix "$font_prefix" --no-audit --no-fund --no-save @expo-google-fonts/bangers@0.4.1
+fi

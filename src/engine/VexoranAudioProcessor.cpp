@@ -1,10 +1,15 @@
 #include "engine/VexoranAudioProcessor.h"
 
+#include "diagnostics/DiagnosticsTexts.h"
+#include "diagnostics/InstanceLifecycle.h"
 #include "dsp/SoftClip.h"
 #include "editor/VexoranAudioProcessorEditor.h"
 #include "engine/ParameterIDs.h"
+#include "presets/StateBlock.h"
 
 using Vexoran::Param;
+namespace Diagnostics = Vexoran::Diagnostics;
+namespace EventText = Vexoran::Diagnostics::Texts;
 
 namespace
 {
@@ -22,9 +27,6 @@ juce::dsp::AudioBlock<float> blockOf (juce::AudioBuffer<float>& buffer, int chan
 {
     return juce::dsp::AudioBlock<float> (buffer.getArrayOfWritePointers(), static_cast<size_t> (channels), static_cast<size_t> (numSamples));
 }
-
-// Recording of these events joins with the activity log; until then they are named points.
-void recordEvent (const char*, float = 0.0f, float = 0.0f, float = 0.0f, float = 0.0f) noexcept {}
 } // namespace
 
 VexoranAudioProcessor::VexoranAudioProcessor()
@@ -41,13 +43,15 @@ VexoranAudioProcessor::VexoranAudioProcessor()
     eq.highCorner = Vexoran::EQModule::defaultHighCorner;
     constructSections();
 
+    Diagnostics::instanceCreated();
+
     startTimer (150);
 }
 
 VexoranAudioProcessor::~VexoranAudioProcessor()
 {
     stopTimer();
-    recordEvent ("instance destroyed");
+    Diagnostics::instanceDestroying();
 }
 
 bool VexoranAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -90,8 +94,7 @@ void VexoranAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     preparedBlockSize = maximumBlockSize;
     preparedChannels = channels;
 
-    recordEvent ("prepareToPlay sr/block/ch/latency", static_cast<float> (sampleRate), static_cast<float> (maximumBlockSize),
-                 static_cast<float> (channels), static_cast<float> (latencyToReport.load()));
+    Diagnostics::breadcrumb (EventText::prepareToPlay, sampleRate, maximumBlockSize, channels, latencyToReport.load());
 }
 
 float VexoranAudioProcessor::dryWetTarget() const noexcept
@@ -110,7 +113,7 @@ void VexoranAudioProcessor::releaseResources()
     preparedBlockSize = 0;
     preparedChannels = 0;
 
-    recordEvent ("releaseResources");
+    Diagnostics::breadcrumb (EventText::releaseResources);
 }
 
 void VexoranAudioProcessor::resetModules() noexcept
@@ -131,6 +134,8 @@ void VexoranAudioProcessor::timerCallback()
     const auto latency = latencyToReport.load (std::memory_order_relaxed);
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+
+    Diagnostics::timedDrain();
 }
 
 void VexoranAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -148,7 +153,7 @@ void VexoranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (preparedBlockSize <= 0 || numSamples <= 0)
     {
-        recordEvent ("render while unprepared", static_cast<float> (numSamples), static_cast<float> (preparedBlockSize));
+        Diagnostics::breadcrumb (EventText::renderWhileUnprepared, numSamples, preparedBlockSize);
         buffer.clear();
         return;
     }
@@ -159,7 +164,7 @@ void VexoranAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
     }
 
-    recordEvent ("oversized block \xe2\x80\x94 chunking", static_cast<float> (numSamples), static_cast<float> (preparedBlockSize));
+    Diagnostics::breadcrumb (EventText::oversizedBlock, numSamples, preparedBlockSize);
 
     const auto chunkChannels = std::min (buffer.getNumChannels(), maxChunkChannels);
     if (! buffer.hasBeenCleared())
@@ -373,7 +378,7 @@ void VexoranAudioProcessor::guardAndMeter (juce::AudioBuffer<float>& buffer, int
 
 void VexoranAudioProcessor::handleNonFiniteOutput (juce::AudioBuffer<float>& buffer, int channels) noexcept
 {
-    recordEvent ("!! non-finite audio \xe2\x80\x94 DSP reset");
+    Diagnostics::breadcrumb (EventText::nonFiniteAudio);
     resetModules();
     dryDelay.reset();
     dryBuffer.clear();
@@ -391,15 +396,13 @@ juce::AudioProcessorEditor* VexoranAudioProcessor::createEditor()
 
 void VexoranAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    Vexoran::writeStateBlock (parameters, presetManager, destData);
 }
 
 void VexoranAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    if (sizeInBytes > 0)
+        Vexoran::restoreStateBlock (data, static_cast<size_t> (sizeInBytes), parameters, presetManager);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "diagnostics/InstanceLifecycle.h"
+#include "dsp/DrumBussModule.h"
 #include "dsp/EQModule.h"
+#include "dsp/ResamplerModule.h"
 #include "dsp/SampleDelay.h"
+#include "dsp/TapeModule.h"
 #include "engine/ParameterLayout.h"
+#include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,6 +49,7 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    Vexoran::PresetManager& getPresetManager() noexcept { return presetManager; }
 
     /** Smoothed peak of the output, for the meters; written once per block. */
     float getOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
@@ -52,6 +58,9 @@ public:
     int getLatencyToReport() const noexcept { return latencyToReport.load (std::memory_order_relaxed); }
 
     bool isPrepared() const noexcept { return preparedBlockSize > 0; }
+
+    /** The compressor's gain reduction over the last block in dB (0 or below), for the meters. */
+    float getGainReductionDb() const noexcept { return drumBuss.getGainReductionDb(); }
 
 private:
     void timerCallback() override;
@@ -86,14 +95,25 @@ private:
     void matchDryPathPhase (const juce::dsp::AudioBlock<float>& dry) noexcept;
     void addBypassDelay (const juce::dsp::AudioBlock<float>& block) noexcept;
     void resetSections() noexcept;
+    bool anyDrumBussSectionOn() const noexcept;
+    void configureDrumBuss (float scale) noexcept;
+
+    // First member, so destroyed last: the session closes only after everything else is released.
+    Vexoran::Diagnostics::SessionCloser sessionCloser;
 
     juce::AudioProcessorValueTreeState parameters;
+    Vexoran::PresetManager presetManager { parameters, *this };
     std::array<std::atomic<float>*, Vexoran::numParameters> rawValues {};
 
     juce::LinearSmoothedValue<float> outputGainSmoother, dryWetSmoother, widthSmoother, inputGainSmoother;
     std::atomic<float> outputLevel { 0.0f };
 
     Vexoran::EQModule eq;
+    Vexoran::DrumBussModule drumBuss;
+    Vexoran::TapeModule tape;
+    Vexoran::ResamplerModule resampler;
+    bool drumBussActive = false; // the drum buss ran in the previous block
+    bool tapeWasEnabled = false;
     juce::AudioBuffer<float> dryBuffer;
     Vexoran::SampleDelay dryDelay;
 

@@ -63,7 +63,7 @@ std::pair<double, double> delayRange (const juce::AudioBuffer<float>& out, int f
 
 TEST (TapeModule, AllSettingsZeroDelayWetAndDryByTheBaseDelay)
 {
-    for (const auto [sampleRate, expected] : { std::pair { 48000.0, 1056 }, std::pair { 44100.0, 970 }, std::pair { 96000.0, 2112 } })
+    for (const auto& [sampleRate, expected] : { std::pair { 48000.0, 1056 }, std::pair { 44100.0, 970 }, std::pair { 96000.0, 2112 } })
     {
         Tape tape ({}, sampleRate);
         ASSERT_EQ (tape.module.getBaseDelay(), expected);

@@ -88,7 +88,7 @@ TEST_F (Processor, OversizedBlocksAreProcessedInPreparedChunks)
     const auto whole = run (input);
 
     auto pieces = input;
-    for (const auto [start, length] : { std::pair { 0, 512 }, std::pair { 512, 512 }, std::pair { 1024, 476 } })
+    for (const auto& [start, length] : { std::pair { 0, 512 }, std::pair { 512, 512 }, std::pair { 1024, 476 } })
     {
         juce::AudioBuffer<float> view (pieces.getArrayOfWritePointers(), 2, start, length);
         twin.processBlock (view, midi);
@@ -200,7 +200,7 @@ TEST_F (Processor, StereoWidthScalesTheSideSignal)
 {
     const auto input = noise (512, 0.3f);
 
-    for (const auto [width, sideScale] : { std::pair { 0.0f, 0.0f }, std::pair { 200.0f, 2.0f }, std::pair { 100.0f, 1.0f } })
+    for (const auto& [width, sideScale] : { std::pair { 0.0f, 0.0f }, std::pair { 200.0f, 2.0f }, std::pair { 100.0f, 1.0f } })
     {
         VexoranAudioProcessor p;
         Vexoran::Testing::setParameter (p.getParameters(), "stereoWidth", width);

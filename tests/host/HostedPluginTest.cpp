@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace Vexoran::HostTesting;
 
 namespace
@@ -20,15 +22,23 @@ const char* const expectedNames[] = {
     "Stereo Width",
 };
 
-// The same settings by display name (for a host) and by ID (for the render tool).
+// The same settings by display name (for a host) and by ID (for the render tool), in
+// texts that every host's text entry takes (LV2 enumerations match their labels): the EQ
+// and every section at work. The tape runs saturation only, which draws no random values,
+// so two instances give the same output.
 const struct
 {
     const char* name;
     const char* id;
     const char* value;
 } settings[] = {
-    { "Input Gain", "inputGain", "4" },      { "EQ Low Cutoff", "eqHpfFreq", "180" }, { "EQ High Mode", "eqHighMode", "Shelf" },
-    { "EQ High Cutoff", "eqLpfFreq", "6000" }, { "Dry/Wet", "masterDryWet", "80" },   { "Stereo Width", "stereoWidth", "140" },
+    { "Input Gain", "inputGain", "4" },        { "EQ Low Cutoff", "eqHpfFreq", "180" }, { "EQ High Mode", "eqHighMode", "Shelf" },
+    { "EQ High Cutoff", "eqLpfFreq", "6000" }, { "Comp On", "compEnabled", "On" },      { "Comp Amount", "compAmount", "60" },
+    { "Transients", "compTransients", "30" },  { "Dist On", "distEnabled", "On" },      { "Drive", "distDrive", "40" },
+    { "Drive Mode", "distMode", "Medium" },    { "Crunch", "distCrunch", "25" },        { "Damp", "distDamp", "9000" },
+    { "Boom On", "boomEnabled", "On" },        { "Boom Amount", "compBoomAmount", "35" }, { "Tape On", "tapeEnabled", "On" },
+    { "Tape Sat", "tapeSat", "50" },           { "Resampler On", "resEnabled", "On" },  { "Resampler Mix", "resMix", "30" },
+    { "Bit Depth", "resBitDepth", "8" },       { "Dry/Wet", "masterDryWet", "80" },     { "Stereo Width", "stereoWidth", "140" },
     { "Output Gain", "outputGain", "-2" },
 };
 
@@ -66,6 +76,18 @@ juce::AudioBuffer<float> renderWithTool (const ScratchFolder& scratch, const juc
     return readAudio (out).buffer;
 }
 
+// Latency changes reach the host from the plug-in's timer; an LV2 host sees them in the
+// latency port after the next block.
+int reportedLatency (juce::AudioPluginInstance& plugin)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    juce::AudioBuffer<float> block (2, blockSize);
+    block.clear();
+    juce::MidiBuffer midi;
+    plugin.processBlock (block, midi);
+    return plugin.getLatencySamples();
+}
+
 void expectMatchesRenderTool (juce::AudioPluginInstance& plugin)
 {
     for (const auto& s : settings)
@@ -73,7 +95,8 @@ void expectMatchesRenderTool (juce::AudioPluginInstance& plugin)
 
     const auto input = testSignal();
     const auto hosted = processInBlocks (plugin, input, blockSize);
-    const auto latency = plugin.getLatencySamples();
+    const auto latency = reportedLatency (plugin);
+    EXPECT_GT (latency, 1056); // drum buss and tape
 
     ScratchFolder scratch;
     const auto rendered = renderWithTool (scratch, input);
@@ -83,6 +106,42 @@ void expectMatchesRenderTool (juce::AudioPluginInstance& plugin)
     const auto compared = input.getNumSamples() - latency;
     EXPECT_LT (maximumDifference (rendered, hosted, latency, compared), 1.0e-6f);
     EXPECT_GT (rendered.getMagnitude (0, static_cast<int> (fs), static_cast<int> (fs)), 0.1f);
+}
+
+// The plug-in's own state block ("VC2!" + length + XML) sits at the front of the component
+// state inside JUCE's VST3 host state.
+std::unique_ptr<juce::XmlElement> pluginDocument (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+    if (component.getSize() < 9 || std::memcmp (component.getData(), "VC2!", 4) != 0)
+        return {};
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), static_cast<int> (component.getSize()));
+}
+
+void setPluginDocument (juce::AudioPluginInstance& plugin, const juce::XmlElement& document)
+{
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (document, component);
+    juce::XmlElement wrapper ("VST3PluginState");
+    wrapper.createNewChildElement ("IComponent")->addTextElement (component.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (wrapper, state);
+    plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+juce::StringPairArray paramValues (const juce::XmlElement& document)
+{
+    juce::StringPairArray values;
+    for (auto* param : document.getChildWithTagNameIterator ("PARAM"))
+        values.set (param->getStringAttribute ("id"), param->getStringAttribute ("value"));
+    return values;
 }
 } // namespace
 
@@ -143,13 +202,21 @@ TEST_F (HostedVST3, AcceptsMonoAndStereoOnly)
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
 }
 
-TEST_F (HostedVST3, ReportsNoLatencyWithEverySectionOff)
+TEST_F (HostedVST3, ReportsTheLatencyOfTheSectionsInUse)
 {
     juce::AudioBuffer<float> block (2, blockSize);
-    block.clear();
     juce::MidiBuffer midi;
-    plugin->processBlock (block, midi);
-    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    const auto latencyAfterABlock = [&] {
+        block.clear();
+        plugin->processBlock (block, midi);
+        return reportedLatency (*plugin);
+    };
+
+    EXPECT_EQ (latencyAfterABlock(), 0);
+    setParameterFromText (*plugin, "Tape On", "On");
+    EXPECT_EQ (latencyAfterABlock(), 1056);
+    setParameterFromText (*plugin, "Tape On", "Off");
+    EXPECT_EQ (latencyAfterABlock(), 0);
 }
 
 TEST_F (HostedVST3, OutputEqualsTheEngineRenderingTheSameFile)
@@ -167,6 +234,59 @@ TEST_F (HostedVST3, HostBypassPassesTheInputThrough)
     const auto input = testSignal();
     const auto output = processInBlocks (*plugin, input, blockSize);
     EXPECT_EQ (maximumDifference (input, output, 0, input.getNumSamples()), 0.0f);
+}
+
+TEST_F (HostedVST3, StateRoundTripKeepsEveryParameterThePresetNameAndItsChangedMark)
+{
+    const auto& params = plugin->getParameters();
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    juce::Random random (11);
+    for (int i = 0; i < 41; ++i)
+    {
+        // Switches and choices on their own steps, so the host's copy of a value is the plug-in's.
+        auto value = random.nextFloat();
+        if (const auto steps = params[i]->getNumSteps(); steps > 1 && steps < 100)
+            value = std::round (value * static_cast<float> (steps - 1)) / static_cast<float> (steps - 1);
+        params[i]->setValueNotifyingHost (value);
+    }
+    processInBlocks (*plugin, silence, blockSize); // VST3 hands parameter changes over with audio
+
+    auto document = pluginDocument (*plugin);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getNumChildElements(), 41);
+    EXPECT_EQ (document->getStringAttribute ("vexoranPresetName"), "");
+    EXPECT_EQ (document->getStringAttribute ("vexoranPresetDirty"), "0");
+
+    // A project saved with "Glue Bus" current and unchanged comes back that way...
+    document->setAttribute ("vexoranPresetName", "Glue Bus");
+    setPluginDocument (*plugin, *document);
+    auto restored = pluginDocument (*plugin);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute ("vexoranPresetName"), "Glue Bus");
+    EXPECT_EQ (restored->getStringAttribute ("vexoranPresetDirty"), "0");
+
+    // ...and a change from the host marks it changed.
+    params[1]->setValueNotifyingHost (0.25f);
+    processInBlocks (*plugin, silence, blockSize);
+    const auto before = pluginDocument (*plugin);
+    ASSERT_NE (before, nullptr);
+    EXPECT_EQ (before->getStringAttribute ("vexoranPresetDirty"), "1");
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    juce::String error;
+    auto second = loadPlugin (format, VEXORAN_VST3_BUNDLE, fs, blockSize, error);
+    ASSERT_NE (second, nullptr) << error;
+    second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    const auto after = pluginDocument (*second);
+    ASSERT_NE (after, nullptr);
+    EXPECT_EQ (paramValues (*after), paramValues (*before));
+    EXPECT_EQ (after->getStringAttribute ("vexoranPresetName"), "Glue Bus");
+    EXPECT_EQ (after->getStringAttribute ("vexoranPresetDirty"), "1");
+    for (int i = 0; i < 41; ++i)
+        EXPECT_NEAR (second->getParameters()[i]->getValue(), params[i]->getValue(), 1e-3f) << params[i]->getName (100);
 }
 
 TEST (HostedLV2, OutputEqualsTheEngineRenderingTheSameFile)

@@ -32,7 +32,9 @@ juce::String usageText()
            "  --bits 16|24|32    output sample format (default 32-bit float)\n"
            "  --demo             render the built-in drum loop instead of an input file\n"
            "                     (default output: vexoran-demo.wav)\n"
+           "  --preset NAME      start from a factory or user preset (--set values apply on top)\n"
            "  --list-params      list every parameter with its range and default\n"
+           "  --list-presets     list every preset with its group\n"
            "  --quiet            no progress bar\n"
            "  --help             this text\n";
 }
@@ -70,6 +72,14 @@ ParsedOptions parseArguments (const juce::StringArray& arguments)
             o.quiet = true;
         else if (arg == "--list-params")
             o.listParameters = true;
+        else if (arg == "--list-presets")
+            o.listPresets = true;
+        else if (arg == "--preset")
+        {
+            if (! needsValue (value) || value.trim().isEmpty())
+                return fail ("--preset needs a preset name (see --list-presets)");
+            o.presetName = value;
+        }
         else if (arg == "--block")
         {
             if (! needsValue (value) || ! parseBlockSize (value, o.blockSize))
@@ -94,7 +104,7 @@ ParsedOptions parseArguments (const juce::StringArray& arguments)
             positional.add (arg);
     }
 
-    if (o.showHelp || o.listParameters)
+    if (o.showHelp || o.listParameters || o.listPresets)
         return parsed;
 
     if (o.demo)

@@ -18,6 +18,8 @@ struct RenderOptions
     bool quiet = false;
     bool showHelp = false;
     bool listParameters = false;
+    bool listPresets = false;
+    juce::String presetName; // applied before the --set values
     std::vector<std::pair<juce::String, juce::String>> settings; // ID, value text as given
 };
 

@@ -2,6 +2,7 @@
 #include "DemoLoop.h"
 #include "OfflineRender.h"
 #include "ParameterSettings.h"
+#include "PresetChoice.h"
 #include "RenderOptions.h"
 
 #include "engine/VexoranAudioProcessor.h"
@@ -59,6 +60,12 @@ int run (const juce::StringArray& arguments)
         std::cout << describeParameters();
         return 0;
     }
+    if (options.listPresets)
+    {
+        VexoranAudioProcessor processor;
+        std::cout << describePresets (processor.getPresetManager());
+        return 0;
+    }
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto output = cwd.getChildFile (options.outputPath);
@@ -81,6 +88,10 @@ int run (const juce::StringArray& arguments)
     }
 
     VexoranAudioProcessor processor;
+    if (options.presetName.isNotEmpty())
+        if (const auto error = applyPreset (processor.getPresetManager(), options.presetName); error.isNotEmpty())
+            return failWith (error);
+
     for (const auto& [id, value] : options.settings)
         if (const auto error = applySetting (processor.getParameters(), id, value); error.isNotEmpty())
             return failWith (error);

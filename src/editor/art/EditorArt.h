@@ -1,0 +1,186 @@
+#pragma once
+
+#include "editor/art/ArtResources.h"
+#include "editor/art/Sprite.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Vexoran::Art
+{
+/** The three things the module panels' look depends on. */
+struct VisualState
+{
+    bool bypassOn = false;
+    float magnitudeFraction = 1.0f; // magnitude / 100, within 0..1
+    uint32_t moduleMask = 0;        // bit i: module i (ModuleIndex) enabled
+
+    bool isModuleOn (int module) const noexcept { return (moduleMask >> module) & 1u; }
+};
+
+/** What one composite of the static layers was rendered for. */
+struct PaintCacheKey
+{
+    int width = 0, height = 0; // component size in pixels
+    float displayScale = 1.0f;
+    bool bypassOn = false;
+    float magnitudeFraction = 0.0f;
+    uint32_t moduleMask = 0;
+
+    bool operator== (const PaintCacheKey& other) const noexcept;
+    bool operator!= (const PaintCacheKey& other) const noexcept { return ! operator== (other); }
+};
+
+/** What the editor's timer knows at one tick, for the release rules. */
+struct TickState
+{
+    bool editorShowing = true;
+    bool headlessRender = false; // VEXORAN_HEADLESS_RENDER: treat as showing
+    bool presetBrowserVisible = false;
+    bool settingsVisible = false;
+};
+
+/** The dynamic images, in the order of their table group. */
+enum DynamicImage
+{
+    dynamicEqHandle,
+    dynamicEqHandleOff,
+    dynamicEqFill,
+    dynamicEqFillOff,
+    dynamicSlider,
+    dynamicModeLight,
+    dynamicBoomSoloOn,
+    dynamicBoomSoloOff,
+    dynamicBoomSoloModuleOff,
+    dynamicSettingsHover,
+    dynamicArrowLeftHover,
+    dynamicArrowRightHover,
+    dynamicSaveButtonHover,
+    dynamicPresetBarHover,
+    dynamicGlobalOff,
+    dynamicReelOff,
+    numDynamicImages
+};
+
+enum SharedControlImage
+{
+    sharedDial,
+    sharedOffKnob,
+    sharedSwitch,
+    sharedSwitchOff,
+    sharedButtonsGlow,
+    numSharedControlImages
+};
+
+/** The editor's art: its groups with their load and release rules, the static stack and
+    the cached composite of it. One per editor; message thread only.
+*/
+class EditorArt
+{
+public:
+    explicit EditorArt (ArtSource& source = ArtSource::getDefault(), ArtEnvironment environment = ArtEnvironment::forEditor());
+
+    //==============================================================================
+    /** Loads dial, knob, switch and glow art at full size (at construction). */
+    void loadSharedControlArt();
+    const juce::Image& getSharedControlImage (SharedControlImage which) const noexcept { return sharedControls[(size_t) which]; }
+
+    //==============================================================================
+    /** Loads the fifteen static layers at `scale`; layers that did load are kept when one fails. */
+    void loadStackArt (float scale);
+    void releaseStackArt();
+    bool isStackLoaded() const noexcept { return stackLoaded; }
+    float getStackScale() const noexcept { return stackScale; }
+    const Sprite& getStackSprite (StackLayer layer) const noexcept { return stack[(size_t) layer]; }
+
+    /** Loads the dynamic images once, at full size; the editor calls it on its first paint. */
+    void ensureDynamicArt();
+    bool isDynamicArtLoaded() const noexcept { return dynamicLoaded; }
+    const juce::Image& getDynamicImage (DynamicImage which) const noexcept { return dynamic[(size_t) which]; }
+
+    /** A dynamic image with a fixed place on the canvas as a sprite (EQ fill, hover images). */
+    Sprite getDynamicSprite (DynamicImage which) const;
+
+    /** One reel frame (0..60), loaded at full size when asked for. */
+    juce::Image loadReelFrame (int index);
+
+    //==============================================================================
+    void loadPresetBrowserArt (float scale);
+    void releasePresetBrowserArt();
+    bool isPresetBrowserArtLoaded() const noexcept { return presetBrowserLoaded; }
+    const Sprite& getPresetBrowserSprite (size_t index) const noexcept { return presetBrowserSprites[index]; }
+    const juce::Image& getPresetStripImage (size_t index) const noexcept { return presetStripImages[index]; }
+
+    /** The settings window's images, in table order; the window loads them when it opens. */
+    void loadSettingsArt (float scale);
+    void releaseSettingsArt();
+    bool isSettingsArtLoaded() const noexcept { return settingsLoaded; }
+    juce::Image getSettingsImage (const char* fileName) const;
+
+    //==============================================================================
+    /** Draws the static layers directly: background (black without it), I/O strip, the
+        resampler, compressor and drive panels, the meter, the tape and boom panels, the top bar.
+    */
+    void paintStaticStack (juce::Graphics& g, float width, float height, const VisualState& state) const;
+
+    /** One editor paint of the static layers: from the composite when its key matches,
+        otherwise (re)loading the stack at the current tier and building the composite once
+        two paints in a row agree on the key.
+    */
+    void paint (juce::Graphics& g, int width, int height, const VisualState& state);
+
+    /** The release rules, once per timer tick. */
+    void timerTick (const TickState& tick);
+
+    /** Drops the composite (the editor is hidden); the stack art stays. */
+    void dropComposite();
+
+    struct CacheStats
+    {
+        int buildAttempts = 0;
+        int builds = 0;
+        int failures = 0;
+        bool hasComposite = false;
+        PaintCacheKey key;
+    };
+    CacheStats getCacheStats() const;
+
+    const ArtEnvironment& getEnvironment() const noexcept { return environment; }
+
+private:
+    void paintModule (juce::Graphics& g, float width, float height, const VisualState& state, int module) const;
+    void releaseStackImages();
+
+    ArtSource& source;
+    const ArtEnvironment environment;
+
+    std::array<juce::Image, numSharedControlImages> sharedControls;
+
+    std::array<Sprite, numStackLayers> stack;
+    bool stackLoaded = false;
+    float stackScale = 0.0f;
+    int stackIdleTicks = 0;
+
+    std::array<juce::Image, numDynamicImages> dynamic;
+    bool dynamicLoaded = false;
+    bool dynamicAttempted = false;
+
+    std::array<Sprite, std::size (presetBrowserPlacements)> presetBrowserSprites;
+    std::array<juce::Image, std::size (presetStripFiles)> presetStripImages;
+    bool presetBrowserLoaded = false;
+    int presetBrowserIdleTicks = 0;
+
+    juce::HashMap<juce::String, juce::Image> settingsImages;
+    bool settingsLoaded = false;
+    int settingsIdleTicks = 0;
+
+    // Paint cache.
+    juce::Image composite;
+    PaintCacheKey compositeKey, lastKey, failedKey;
+    bool haveLastKey = false, haveFailedKey = false;
+    int failureCount = 0;
+    int buildAttempts = 0, builds = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorArt)
+};
+} // namespace Vexoran::Art

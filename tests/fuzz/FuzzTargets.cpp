@@ -1,0 +1,83 @@
+#include "FuzzTargets.h"
+
+#include "engine/ParameterLayout.h"
+#include "presets/PresetDocument.h"
+#include "presets/PresetFiles.h"
+#include "presets/PresetManager.h"
+#include "presets/StateBlock.h"
+
+#include <cstdlib>
+
+namespace Vexoran::Fuzzing
+{
+namespace
+{
+// The processor's parameter tree and library without its audio engine: what the state and
+// preset readers work on, cheap enough to keep for the whole run.
+class PresetHost : public juce::AudioProcessor
+{
+public:
+    PresetHost()
+        : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    {
+    }
+
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    const juce::String getName() const override { return "Vexoran fuzz"; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    juce::AudioProcessorValueTreeState parameters { *this, nullptr, "Vexoran", buildParameterLayout() };
+    PresetManager presets { parameters, *this };
+};
+
+PresetHost& host()
+{
+    static juce::ScopedJuceInitialiser_GUI juce;
+    static PresetHost instance;
+    return instance;
+}
+} // namespace
+
+void stateBlock (const uint8_t* data, size_t size)
+{
+    auto& h = host();
+    if (! restoreStateBlock (data, size, h.parameters, h.presets))
+        return;
+
+    juce::MemoryBlock written;
+    writeStateBlock (h.parameters, h.presets, written);
+    if (! restoreStateBlock (written.getData(), written.getSize(), h.parameters, h.presets))
+        std::abort(); // the host would lose this sound with its next project load
+}
+
+void presetText (const uint8_t* data, size_t size)
+{
+    auto& h = host();
+    juce::MemoryInputStream stream (data, size, false);
+    juce::String text;
+    if (! readPresetText (stream, text))
+        return;
+
+    const auto document = parseGuardedXml (text);
+    if (document == nullptr)
+        std::abort(); // accepted once, refused the second time
+
+    const auto tree = sanitiseState (*document, h.parameters);
+    if (tree.getNumChildren() != numParameters)
+        std::abort();
+}
+} // namespace Vexoran::Fuzzing

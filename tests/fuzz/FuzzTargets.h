@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The fuzzed entry points, compiled with the preset code and JUCE into one library so that
+// each fuzzer's own file stays free of JUCE headers.
+namespace Vexoran::Fuzzing
+{
+/** Restores the bytes as host state; any state written afterwards must read back. */
+void stateBlock (const uint8_t* data, size_t size);
+
+/** Reads the bytes as a .preset file; an accepted text must sanitise to every parameter. */
+void presetText (const uint8_t* data, size_t size);
+} // namespace Vexoran::Fuzzing

@@ -1,0 +1,51 @@
+#include "PresetTestSupport.h"
+
+#include "PresetChoice.h"
+#include "RenderOptions.h"
+#include "engine/ParameterIDs.h"
+
+using namespace Vexoran;
+using namespace Vexoran::Testing;
+
+TEST (RenderPresetOptions, TakesAPresetNameAndAListRequest)
+{
+    const auto parsed = Render::parseArguments ({ "--preset", "Glue Bus", "--set", "tapeSat=5", "in.wav", "out.wav" });
+    ASSERT_TRUE (parsed.error.isEmpty()) << parsed.error;
+    EXPECT_EQ (parsed.options.presetName, "Glue Bus");
+
+    EXPECT_TRUE (Render::parseArguments ({ "--list-presets" }).options.listPresets);
+    EXPECT_TRUE (Render::parseArguments ({ "--list-presets" }).error.isEmpty());
+    EXPECT_FALSE (Render::parseArguments ({ "--demo", "--preset" }).error.isEmpty());
+    EXPECT_FALSE (Render::parseArguments ({ "--demo", "--preset", " " }).error.isEmpty());
+}
+
+using RenderPresets = PresetLibraryFixture;
+
+TEST_F (RenderPresets, LoadsFactoryAndUserPresetsByName)
+{
+    writePreset ("My Kit.preset", "<PARAM id=\"tapeSat\" value=\"61\"/>");
+    reopen();
+
+    EXPECT_EQ (Render::applyPreset (library(), "Vinyl Drums"), "");
+    EXPECT_NEAR (value (ParamID::resSampleRate), 18000.0f, 0.02f);
+    EXPECT_EQ (Render::applyPreset (library(), "my kit"), ""); // any letter case when nothing matches exactly
+    EXPECT_EQ (value (ParamID::tapeSat), 61.0f);
+    EXPECT_EQ (currentName(), "My Kit");
+
+    const auto listing = Render::describePresets (library());
+    EXPECT_TRUE (listing.contains ("Glue Bus  [Drum Bus]\n"));
+    EXPECT_TRUE (listing.contains ("My Kit  [User Presets]\n"));
+    EXPECT_TRUE (listing.contains ("\nInit\n"));
+}
+
+TEST_F (RenderPresets, AnUnknownNameIsRefusedWithTheClosestNames)
+{
+    set (ParamID::tapeSat, 12.0f);
+    const auto error = Render::applyPreset (library(), "Glue Buss");
+    EXPECT_TRUE (error.startsWith ("no preset named 'Glue Buss'; close names: Glue Bus")) << error;
+    EXPECT_EQ (value (ParamID::tapeSat), 12.0f);
+
+    EXPECT_TRUE (Render::applyPreset (library(), "Tape").contains ("Tape Master, Tape Saturation"));
+    EXPECT_TRUE (Render::applyPreset (library(), "zzzzzzzzzzzz").contains ("see --list-presets"));
+    EXPECT_EQ (Render::closePresetNames ({ "Alpha", "Beta" }, "alpah"), juce::StringArray ({ "Alpha" }));
+}
