@@ -1,0 +1,17 @@
+#include "platform/Sha256.h"
+
+#include <gtest/gtest.h>
+
+// Published test vectors, including the lengths around the 56-byte padding boundary.
+TEST (PlatformSha256, MatchesPublishedDigests)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        { "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
+        { "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },
+        { "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1" },
+        { std::string (1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0" },
+    };
+
+    for (const auto& [input, digest] : cases)
+        EXPECT_EQ (Vexoran::Platform::sha256Hex (input.data(), input.size()), digest) << input.size();
+}
