@@ -3,7 +3,13 @@
 #include "engine/ParameterLayout.h"
 #include "presets/PresetConstants.h"
 
+#if JUCE_MAC
+ #include <xlocale.h>
+#endif
+
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace Vexoran
@@ -226,6 +232,19 @@ bool hasOnlyParamChildren (const juce::XmlElement& root)
     return true;
 }
 
+// The C library's reader in the C locale: exact, whatever the host's locale, and it saturates
+// to infinity or zero on any exponent. JUCE's own reader overflows an int on long exponents.
+double parseDecimal (const char* text)
+{
+   #if JUCE_WINDOWS
+    static const auto cLocale = _create_locale (LC_NUMERIC, "C");
+    return _strtod_l (text, nullptr, cLocale);
+   #else
+    static const auto cLocale = newlocale (LC_NUMERIC_MASK, "C", nullptr);
+    return strtod_l (text, nullptr, cLocale);
+   #endif
+}
+
 bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
 
 // An optional sign, digits with an optional fraction (at least one digit), an optional exponent.
@@ -312,7 +331,7 @@ bool parsePresetValue (const juce::String& text, float& value)
     if (! isPlainDecimal (trimmed))
         return false;
 
-    const auto parsed = static_cast<float> (trimmed.getDoubleValue());
+    const auto parsed = static_cast<float> (parseDecimal (trimmed.toRawUTF8()));
     if (! std::isfinite (parsed))
         return false;
 

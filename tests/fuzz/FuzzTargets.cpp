@@ -46,9 +46,11 @@ public:
 
 PresetHost& host()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static PresetHost instance;
-    return instance;
+    // Never torn down: the fuzzer leaves through exit(), where JUCE's shutdown order is not ours.
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* instance = new PresetHost();
+    juce::ignoreUnused (juce);
+    return *instance;
 }
 } // namespace
 

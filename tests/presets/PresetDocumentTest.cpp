@@ -224,6 +224,14 @@ TEST_F (PresetSanitising, ValueTextsThatAreNotPlainFiniteNumbersGiveTheDefault)
         EXPECT_NEAR (valueOf (sanitise (param (ParamID::compAmount, c.text)), ParamID::compAmount), c.expected, 1e-4f) << '"' << c.text << '"';
 }
 
+TEST_F (PresetSanitising, ExponentsOfAnyLengthSaturateLikeADouble)
+{
+    // magnitude: 0 .. 100, default 100.
+    EXPECT_EQ (valueOf (sanitise (param (ParamID::magnitude, "1e4294967297")), ParamID::magnitude), 100.0f); // infinite
+    EXPECT_EQ (valueOf (sanitise (param (ParamID::magnitude, "1e-4294967297")), ParamID::magnitude), 0.0f);  // zero
+    EXPECT_EQ (valueOf (sanitise (param (ParamID::magnitude, "0." + juce::String::repeatedString ("0", 300) + "55e302")), ParamID::magnitude), 55.0f);
+}
+
 TEST_F (PresetSanitising, SnapsToEachParameterKindsSteps)
 {
     const auto tree = sanitise (param (ParamID::compRelease, "80.04") + param (ParamID::distMode, "1.4")

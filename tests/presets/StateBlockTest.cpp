@@ -77,7 +77,7 @@ TEST_F (StateBlock, IsMagicLengthSingleLineXmlAndAZeroByte)
 
 TEST_F (StateBlock, RoundTripsEveryParameterThePresetNameAndItsChangedMark)
 {
-    ASSERT_TRUE (library().loadPreset (indexOf ("Vinyl Drums")));
+    ASSERT_TRUE (library().loadPreset (indexOf ("Punch & Air"))); // escaped in the XML
     juce::Random random (7);
     for (auto* parameter : hostParameters())
         parameter->setValueNotifyingHost (random.nextFloat());
@@ -92,7 +92,7 @@ TEST_F (StateBlock, RoundTripsEveryParameterThePresetNameAndItsChangedMark)
     setState (block);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR (value (parameterSpecs()[i].id), expected[i], 1e-6f * (1.0f + std::abs (expected[i]))) << parameterSpecs()[i].id;
-    EXPECT_EQ (currentName(), "Vinyl Drums");
+    EXPECT_EQ (currentName(), "Punch & Air");
     EXPECT_TRUE (library().isDirty());
     EXPECT_TRUE (library().handlePendingNotification());
 
