@@ -24,5 +24,4 @@ echo "standalone: $artefacts/Standalone/Vexoran"
 
 mkdir -p "$build/demo"
 "$build/tools/render/vexoran-render" --demo "$build/demo/vexoran-demo.wav"
-"$build/tools/render/vexoran-render" --demo --set inputGain=6 --set eqHpfFreq=60 --set eqHighMode=Shelf \
-    --set eqLpfFreq=9000 --set stereoWidth=130 "$build/demo/vexoran-demo-shaped.wav"
+"$build/tools/render/vexoran-render" --demo --preset "Boom-Bap Bus" "$build/demo/vexoran-demo-boom-bap-bus.wav"
