@@ -9,7 +9,7 @@ bash scripts/install-deps.sh
 export CCACHE_SLOPPINESS=time_macros
 build=${VEXORAN_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target vexoran_core_All vexoran-render
+cmake --build "$build" --target vexoran_core_All vexoran-render vexoran_art_preview
 
 artefacts="$build/vexoran_core_artefacts/Release"
 vst3_dir="$HOME/.vst3"
@@ -21,6 +21,7 @@ cp -R "$artefacts/LV2/Vexoran.lv2" "$lv2_dir/"
 echo "installed $vst3_dir/Vexoran.vst3"
 echo "installed $lv2_dir/Vexoran.lv2"
 echo "standalone: $artefacts/Standalone/Vexoran"
+echo "art previews: $build/art-preview"
 
 mkdir -p "$build/demo"
 "$build/tools/render/vexoran-render" --demo "$build/demo/vexoran-demo.wav"
