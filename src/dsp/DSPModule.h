@@ -14,7 +14,7 @@ class DSPModule
 public:
     virtual ~DSPModule() = default;
 
-    /** Sizes the state for the spec; runs while audio is stopped. */
+    /** Sizes the state for the processing spec given; runs while audio is stopped. */
     virtual void prepare (const juce::dsp::ProcessSpec& spec) = 0;
 
     /** Processes the block in place on the audio thread. */
