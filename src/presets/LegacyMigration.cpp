@@ -177,28 +177,19 @@ private:
         const auto* data = bytes.getData();
         const auto size = bytes.getSize();
 
-        auto targetName = name;
-        if (holdsBytes (target, targetName, data, size))
-        {
-            writeMarker();
-            return;
-        }
+        // Publication is exclusive, so each name is settled by one of three outcomes: it already
+        // holds these bytes, we publish them, or another process published them first. Checking
+        // again after a failed publish closes the window in which a racing process wrote the file.
+        const auto settle = [&] (const std::string& candidate) {
+            return holdsBytes (target, candidate, data, size) || writeNewFile (target, candidate, data, size)
+                   || holdsBytes (target, candidate, data, size);
+        };
 
-        if (getEntryType (target, targetName) != EntryType::missing)
-        {
-            // The stem with a digest prefix: the same source bytes always land on the same name.
-            const auto stem = name.substr (0, name.size() - std::strlen (hostPresetExtension));
-            targetName = stem + legacyNamePrefix + digest.substr (0, 16) + ")" + hostPresetExtension;
+        // The stem with a digest prefix: the same source bytes always land on the same name.
+        const auto stem = name.substr (0, name.size() - std::strlen (hostPresetExtension));
+        const auto legacyName = stem + legacyNamePrefix + digest.substr (0, 16) + ")" + hostPresetExtension;
 
-            if (holdsBytes (target, targetName, data, size))
-            {
-                writeMarker();
-                return;
-            }
-        }
-
-        // A lost race against another process is harmless when it published the same bytes.
-        if (writeNewFile (target, targetName, data, size) || holdsBytes (target, targetName, data, size))
+        if (settle (name) || settle (legacyName))
             writeMarker();
     }
 
