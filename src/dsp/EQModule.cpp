@@ -1,84 +1,19 @@
 #include "dsp/EQModule.h"
 
+#include "dsp/BiquadDesign.h"
+
 #include <cmath>
 
 namespace Vexoran
 {
 namespace
 {
-constexpr double eqQ = 0.707;
-constexpr double shelfGain = 0.70794576; // 10^(-6/40)
+constexpr double shelfGainDb = -6.0;
 constexpr float lowSkipCorner = 21.0f;
 constexpr float highSkipCorner = 19500.0f;
 
-struct Biquad
-{
-    double b0, b1, b2, a0, a1, a2;
-};
+using BiquadDesign::store;
 
-void store (juce::dsp::IIR::Coefficients<float>* set, const Biquad& q) noexcept
-{
-    if (set == nullptr || set->coefficients.size() < 5)
-        return;
-
-    const auto normalise = [&q] (double v) {
-        return std::abs (q.a0) <= std::numeric_limits<float>::epsilon() ? 0.0f : static_cast<float> (v / q.a0);
-    };
-
-    auto* c = set->coefficients.getRawDataPointer();
-    c[0] = normalise (q.b0);
-    c[1] = normalise (q.b1);
-    c[2] = normalise (q.b2);
-    c[3] = normalise (q.a1);
-    c[4] = normalise (q.a2);
-}
-
-Biquad highPass (double f, double sampleRate) noexcept
-{
-    const auto k = std::tan (juce::MathConstants<double>::pi * f / sampleRate);
-    const auto n = 1.0 / (1.0 + k / eqQ + k * k);
-    return { n, -2.0 * n, n, 1.0, 2.0 * n * (k * k - 1.0), n * (1.0 - k / eqQ + k * k) };
-}
-
-Biquad lowPass (double f, double sampleRate) noexcept
-{
-    const auto k = 1.0 / std::tan (juce::MathConstants<double>::pi * f / sampleRate);
-    const auto n = 1.0 / (1.0 + k / eqQ + k * k);
-    return { n, 2.0 * n, n, 1.0, 2.0 * n * (1.0 - k * k), n * (1.0 - k / eqQ + k * k) };
-}
-
-struct ShelfTerms
-{
-    double a, beta, c;
-};
-
-ShelfTerms shelfTerms (double f, double sampleRate) noexcept
-{
-    const auto w = juce::MathConstants<double>::twoPi * std::max (2.0, f) / sampleRate;
-    return { shelfGain, std::sin (w) * std::sqrt (shelfGain) / eqQ, std::cos (w) };
-}
-
-Biquad lowShelf (double f, double sampleRate) noexcept
-{
-    const auto [a, beta, c] = shelfTerms (f, sampleRate);
-    return { a * ((a + 1) - (a - 1) * c + beta),
-             2 * a * ((a - 1) - (a + 1) * c),
-             a * ((a + 1) - (a - 1) * c - beta),
-             (a + 1) + (a - 1) * c + beta,
-             -2 * ((a - 1) + (a + 1) * c),
-             (a + 1) + (a - 1) * c - beta };
-}
-
-Biquad highShelf (double f, double sampleRate) noexcept
-{
-    const auto [a, beta, c] = shelfTerms (f, sampleRate);
-    return { a * ((a + 1) + (a - 1) * c + beta),
-             -2 * a * ((a - 1) + (a + 1) * c),
-             a * ((a + 1) + (a - 1) * c - beta),
-             (a + 1) - (a - 1) * c + beta,
-             2 * ((a - 1) - (a + 1) * c),
-             (a + 1) - (a - 1) * c - beta };
-}
 void runChannel (float* data, size_t numSamples, juce::dsp::IIR::Filter<float>& low, juce::dsp::IIR::Filter<float>& high, bool runLow, bool runHigh) noexcept
 {
     if (runLow)
@@ -99,8 +34,8 @@ void EQModule::prepare (const juce::dsp::ProcessSpec& spec)
     const auto high = limitedCorner (highCorner);
     lowCoefficients = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
     highCoefficients = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-    store (lowCoefficients.get(), highPass (low, sampleRate));
-    store (highCoefficients.get(), lowPass (high, sampleRate));
+    store (lowCoefficients.get(), BiquadDesign::highPass (low, sampleRate));
+    store (highCoefficients.get(), BiquadDesign::lowPass (high, sampleRate));
 
     lowFilter0.coefficients = lowCoefficients;
     lowFilterOthers.coefficients = lowCoefficients;
@@ -128,13 +63,13 @@ double EQModule::limitedCorner (float corner) const noexcept
 void EQModule::recomputeLowSide() noexcept
 {
     const auto f = limitedCorner (lowCorner);
-    store (lowCoefficients.get(), lowMode == shelf ? lowShelf (f, sampleRate) : highPass (f, sampleRate));
+    store (lowCoefficients.get(), lowMode == shelf ? BiquadDesign::lowShelf (std::max (2.0, f), shelfGainDb, sampleRate) : BiquadDesign::highPass (f, sampleRate));
 }
 
 void EQModule::recomputeHighSide() noexcept
 {
     const auto f = limitedCorner (highCorner);
-    store (highCoefficients.get(), highMode == shelf ? highShelf (f, sampleRate) : lowPass (f, sampleRate));
+    store (highCoefficients.get(), highMode == shelf ? BiquadDesign::highShelf (std::max (2.0, f), shelfGainDb, sampleRate) : BiquadDesign::lowPass (f, sampleRate));
 }
 
 bool EQModule::isLowSideSkipped() const noexcept
