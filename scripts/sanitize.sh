@@ -3,11 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-
 export CCACHE_SLOPPINESS=time_macros
 build=${VEXORAN_SANITIZE_BUILD_DIR:-build-asan}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+bash scripts/prepare-build.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVEXORAN_SANITIZE=address,undefined -DVEXORAN_BUILD_BENCH=OFF
 cmake --build "$build" --target vexoran_tests
 

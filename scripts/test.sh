@@ -3,11 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-
 export CCACHE_SLOPPINESS=time_macros
 build=${VEXORAN_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+bash scripts/prepare-build.sh "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build"
 
 cd "$build"
