@@ -12,7 +12,7 @@ BoomResonator::BoomResonator()
 void BoomResonator::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    setFrequency (frequency);
+    updateGain();
 }
 
 void BoomResonator::reset() noexcept
@@ -23,14 +23,25 @@ void BoomResonator::reset() noexcept
 
 void BoomResonator::setFrequency (float hz) noexcept
 {
+    // Called every block: the tangent is worked out only when the frequency changes.
+    if (hz == frequency)
+        return;
     frequency = hz;
-    g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * static_cast<double> (hz) / sampleRate));
+    updateGain();
+}
+
+void BoomResonator::updateGain() noexcept
+{
+    g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * static_cast<double> (frequency) / sampleRate));
     updateNormaliser();
 }
 
 void BoomResonator::setDecay (float decay) noexcept
 {
-    k = 1.5f - 1.45f * decay / 100.0f;
+    const auto newK = 1.5f - 1.45f * decay / 100.0f;
+    if (newK == k)
+        return;
+    k = newK;
     updateNormaliser();
 }
 } // namespace Vexoran

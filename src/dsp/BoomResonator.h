@@ -49,6 +49,7 @@ public:
     }
 
 private:
+    void updateGain() noexcept;
     void updateNormaliser() noexcept { normaliser = 1.0f / (1.0f + g * (g + k)); }
 
     std::array<float, maximumChannels> state1 {}, state2 {};

@@ -60,12 +60,17 @@ float Compressor::timeCoefficient (float milliseconds) const noexcept
 
 void Compressor::setAttack (float milliseconds) noexcept
 {
+    // Called every block: the exponential is worked out only when the time changes.
+    if (milliseconds == attackMs)
+        return;
     attackMs = milliseconds;
     attackCoefficient = timeCoefficient (attackMs);
 }
 
 void Compressor::setRelease (float milliseconds) noexcept
 {
+    if (milliseconds == releaseMs)
+        return;
     releaseMs = milliseconds;
     releaseCoefficient = timeCoefficient (releaseMs);
 }
