@@ -8,7 +8,7 @@ packages=(
   juce-modules-source libcurl4-openssl-dev
   libgtest-dev libbenchmark-dev
   libflac-dev libvorbis-dev libogg-dev
-  xvfb xauth lilv-utils sox
+  xvfb xauth lilv-utils sox unzip
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "platform/SafeFiles.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -232,5 +233,21 @@ bool writeNewFile (const FolderHandle& folder, const std::string& name, const vo
 
     unlinkat (folder.get(), temporary.c_str(), 0);
     return ok;
+}
+
+bool moveWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    const auto source = from.getFullPathName().toRawUTF8();
+    const auto target = to.getFullPathName().toRawUTF8();
+#if JUCE_LINUX
+    if (renameat2 (AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return true;
+    // Some network and user-space file systems cannot promise "no replace"; check, then move.
+    return errno == EINVAL && ! to.exists() && std::rename (source, target) == 0;
+#elif JUCE_MAC
+    return renamex_np (source, target, RENAME_EXCL) == 0;
+#else
+    return ! to.exists() && std::rename (source, target) == 0;
+#endif
 }
 } // namespace Vexoran::Platform

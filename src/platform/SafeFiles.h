@@ -82,3 +82,10 @@ bool writeNewFile (const FolderHandle& folder, const std::string& name, const vo
 /** Temporary names of writeNewFile begin with this. */
 inline constexpr const char* temporaryFilePrefix = ".vexoran-migration-";
 } // namespace Vexoran::Platform
+
+namespace Vexoran::Platform
+{
+/** Renames a file or folder to a path that must not exist yet: an entry that appears there
+    meanwhile is never replaced (the move fails instead). Both paths must be on one volume. */
+bool moveWithoutReplacing (const juce::File& from, const juce::File& to);
+} // namespace Vexoran::Platform

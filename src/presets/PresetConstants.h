@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstddef>
 
 // The limits and fixed texts of the preset subsystem, kept in one place.
@@ -31,6 +33,26 @@ inline constexpr const char* userPresetsGroup = "User Presets";
 inline constexpr const char* initPresetName = "Init";
 inline constexpr const char* copySuffix = " Copy";
 
+// Pack import and export.
+inline constexpr juce::int64 maxImportArchiveBytes = 16777216;
+inline constexpr int maxImportArchiveEntries = 1024;
+inline constexpr int maxImportedPresets = 1024;
+inline constexpr juce::int64 maxImportedTextBytes = 16777216;
+inline constexpr const char* importThreadName = "Vexoran preset import";
+inline constexpr const char* stagingPrefix = ".import-";
+inline constexpr int stopImportWaitMs = 150;
+inline constexpr const char* archiveExtension = ".zip";
+inline constexpr const char* importedPackFallbackName = "Imported";
+inline constexpr const char* exportedPresetFallbackName = "Preset";
+inline constexpr const char* allPresetsGroup = "All Presets";
+inline constexpr int exportCompressionLevel = 9;
+inline constexpr int exportWriteBufferBytes = 16384;
+inline constexpr const char* importChooserTitle = "Import preset pack";
+inline constexpr const char* importChooserPatterns = "*.zip;*.preset";
+inline constexpr const char* exportChooserTitle = "Export preset pack";
+inline constexpr const char* exportProposedFileName = "Vexoran Presets.zip";
+inline constexpr const char* exportChooserPattern = "*.zip";
+
 namespace Texts
 {
 inline constexpr const char* saveFailedTitle = "Preset could not be saved";
@@ -43,5 +65,11 @@ inline constexpr const char* removePresetTitle = "Remove preset";
 inline constexpr const char* removePresetsTitle = "Remove presets";
 inline constexpr const char* nothingSelectedTitle = "Nothing selected";
 inline constexpr const char* nothingSelectedText = "Tick a group or some presets first, then tap Delete.";
+inline constexpr const char* nothingSelectedExportText = "Tick a group or some presets first, then tap Export.";
+inline constexpr const char* importFailedTitle = "Import failed";
+inline constexpr const char* importFailedText = "The pack is invalid, exceeds the import limits, or could not be saved. Your current preset is unchanged.";
+inline constexpr const char* exportCompleteTitle = "Export complete";
+inline constexpr const char* exportFailedTitle = "Export failed";
+inline constexpr const char* exportFailedText = "Couldn't write the pack.";
 } // namespace Texts
 } // namespace Vexoran::Presets

@@ -1,6 +1,8 @@
 #include "presets/PresetManager.h"
 
+#include "diagnostics/OrphanedThreads.h"
 #include "engine/ParameterLayout.h"
+#include "presets/ImportJob.h"
 #include "presets/FactoryPresets.h"
 #include "presets/LegacyMigration.h"
 #include "presets/PresetConstants.h"
@@ -54,6 +56,8 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, juce::Au
 
 PresetManager::~PresetManager()
 {
+    stopImportJob();
+
     for (auto* parameter : processor.getParameters())
         parameter->removeListener (this);
 }
@@ -65,6 +69,42 @@ juce::File PresetManager::defaultUserFolder()
         .getChildFile ("Presets")
         .getChildFile ("Vexoran Audio")
         .getChildFile ("Vexoran");
+}
+
+void PresetManager::startImport (const juce::File& source)
+{
+    stopImportJob();
+
+    const auto staging = userFolder.getChildFile (Presets::stagingPrefix + juce::Uuid().toString());
+    importJob = std::make_unique<ImportJob> (source, staging);
+    if (! importJob->startThread())
+        importJob->cancelled = true;
+}
+
+void PresetManager::stopImportJob()
+{
+    if (importJob == nullptr)
+        return;
+
+    importJob->cancelled = true;
+    importJob->signalThreadShouldExit();
+    importJob->notify();
+
+    if (importJob->waitForThreadToExit (Presets::stopImportWaitMs))
+        importJob.reset();
+    else
+        Diagnostics::orphanedThreads().adopt (std::move (importJob));
+}
+
+PresetManager::ImportJob* PresetManager::getFinishedImportJob() const
+{
+    return importJob != nullptr && ! importJob->isThreadRunning() ? importJob.get() : nullptr;
+}
+
+void PresetManager::discardImportJob()
+{
+    if (getFinishedImportJob() != nullptr)
+        importJob.reset();
 }
 
 void PresetManager::rescanUserPresets()

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -95,6 +96,22 @@ public:
         PresetManager& manager;
     };
 
+    // Pack import. At most one job at a time; finishImport (PresetPacks.h) takes it over once its
+    // thread has ended.
+    class ImportJob;
+
+    /** Stops any earlier import, then starts one for the source in a fresh staging folder
+        (".import-" and 32 hexadecimal digits inside the user data folder). */
+    void startImport (const juce::File& source);
+    /** Cancels the job and waits at most 150 ms; a thread still running then is handed to the
+        process-wide orphaned-thread registry, otherwise the job and its staging folder go. */
+    void stopImportJob();
+    /** The job once its thread has ended; null while there is none or it still runs. */
+    ImportJob* getFinishedImportJob() const;
+    bool hasImportJob() const noexcept { return importJob != nullptr; }
+    /** Deletes the ended job, and with it whatever is left of its staging folder. */
+    void discardImportJob();
+
     /** Removes a folder directly inside "Packs" once it holds no preset, with whatever else is in it. */
     static void deletePackFolderIfEmpty (const juce::File& folder, const juce::File& packs);
 
@@ -121,6 +138,7 @@ private:
     std::atomic<bool> pendingNotify { false };
     std::set<juce::String> favourites;
     juce::ListenerList<Listener> listeners;
+    std::unique_ptr<ImportJob> importJob;
 
     static_assert (std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
                    "the audio thread may only touch lock-free atomics");

@@ -187,3 +187,19 @@ TEST_F (SafeFiles, WriteNewFilePublishesOnceAndNeverReplaces)
     // No temporary file is left behind, whether the link was made or not.
     EXPECT_EQ (namesIn (root), juce::StringArray ({ "dangling", "folder", "preset" }));
 }
+
+TEST_F (SafeFiles, MoveWithoutReplacingNeverTakesAnExistingName)
+{
+    write (root.getChildFile ("a/Kick.preset"), "new");
+    write (root.getChildFile ("b/Kick.preset"), "old");
+    root.getChildFile ("empty").createDirectory();
+
+    EXPECT_FALSE (moveWithoutReplacing (root.getChildFile ("a/Kick.preset"), root.getChildFile ("b/Kick.preset")));
+    EXPECT_FALSE (moveWithoutReplacing (root.getChildFile ("a"), root.getChildFile ("empty"))); // plain rename would replace it
+    EXPECT_EQ (read (root.getChildFile ("b/Kick.preset")), "old");
+    EXPECT_EQ (read (root.getChildFile ("a/Kick.preset")), "new");
+
+    EXPECT_TRUE (moveWithoutReplacing (root.getChildFile ("a"), root.getChildFile ("c")));
+    EXPECT_EQ (read (root.getChildFile ("c/Kick.preset")), "new");
+    EXPECT_FALSE (root.getChildFile ("a").exists());
+}

@@ -1,0 +1,467 @@
+#include "presets/ImportJob.h"
+#include "presets/PresetConstants.h"
+#include "presets/PresetPacks.h"
+
+#include "diagnostics/OrphanedThreads.h"
+#include "presets/PresetTestSupport.h"
+#include "support/ZipAssembler.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Vexoran;
+using namespace Vexoran::Testing;
+
+namespace
+{
+juce::String presetText (const juce::String& body = {})
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Vexoran>" + body + "</Vexoran>\n";
+}
+
+/** A preset of roughly `bytes` bytes: the padding is a comment, which the gates accept. */
+juce::String paddedPresetText (int bytes) { return presetText ("<!--" + juce::String::repeatedString ("x", bytes) + "-->"); }
+
+ZipEntry preset (const juce::String& name) { return zipEntry (name, presetText()); }
+
+/** Every file and folder under root, hidden ones included, with the files' bytes. */
+std::map<juce::String, juce::String> snapshot (const juce::File& root)
+{
+    std::map<juce::String, juce::String> result;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& file = entry.getFile();
+        result[file.getRelativePathFrom (root)] = file.isDirectory() ? juce::String ("<folder>") : fileBytes (file);
+    }
+    return result;
+}
+
+bool hasStagingFolder (const juce::File& userFolder)
+{
+    return ! userFolder.findChildFiles (juce::File::findDirectories, false, juce::String (Presets::stagingPrefix) + "*", juce::File::FollowSymlinks::no).isEmpty();
+}
+
+juce::String normalisedLineEnds (const juce::String& text) { return text.replace ("\r\n", "\n"); }
+
+class PresetPacks : public PresetLibraryFixture
+{
+protected:
+    juce::File scratch;
+
+    void SetUp() override
+    {
+        PresetLibraryFixture::SetUp();
+        scratch = juce::File (juce::String (temporaryHome())).getNonexistentChildFile ("packs", "");
+        ASSERT_TRUE (scratch.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        scratch.deleteRecursively();
+        PresetLibraryFixture::TearDown();
+    }
+
+    juce::File archive (const juce::String& name, const std::vector<ZipEntry>& entries)
+    {
+        const auto file = scratch.getChildFile (name);
+        EXPECT_TRUE (writeZip (file, entries));
+        return file;
+    }
+
+    ImportOutcome import (const juce::File& source)
+    {
+        library().startImport (source);
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        for (;;)
+        {
+            const auto outcome = finishImport (library());
+            if (outcome.finished || juce::Time::getMillisecondCounter() > deadline)
+                return outcome;
+            juce::Thread::sleep (2);
+        }
+    }
+
+    /** Imports the source, expects failure and a user data folder exactly as before. */
+    void expectRefused (const juce::File& source, const juce::String& what)
+    {
+        const auto before = snapshot (userFolder);
+        const auto outcome = import (source);
+        EXPECT_TRUE (outcome.finished) << what;
+        EXPECT_FALSE (outcome.ok) << what;
+        EXPECT_TRUE (outcome.group.isEmpty()) << what;
+        EXPECT_EQ (snapshot (userFolder), before) << what;
+        EXPECT_FALSE (library().hasImportJob()) << what;
+    }
+
+    juce::StringArray presetsIn (const juce::String& group)
+    {
+        juce::StringArray found;
+        for (const auto& entry : library().getEntries())
+            if (entry.isFile() && entry.group == group)
+                found.add (entry.name);
+        found.sort (true);
+        return found;
+    }
+
+    /** A user preset and a pack already in the library, so a refusal has something to keep. */
+    void addExistingPresets()
+    {
+        writePreset ("Kick.preset", "<PARAM id=\"inputGain\" value=\"2\"/>");
+        writePreset ("Packs/Glue/Tape.preset");
+        rescan();
+    }
+};
+} // namespace
+
+TEST (PresetPackNames, SafePathComponents)
+{
+    const std::vector<std::pair<const char*, bool>> cases {
+        { "Kick.preset", true },  { "Kick 2", true },       { "Batería", true },
+        { "", false },            { " Kick", false },       { "Kick ", false },
+        { ".hidden", false },     { "Kick.", false },       { "..", false },
+        { "a..b", false },        { "a/b", false },         { "a\\b", false },
+        { "a:b", false },         { "what?", false },       { "a\"b", false },
+        { "x<y>", false },        { "pipe|d", false },      { "star*", false },
+    };
+    for (const auto& [component, safe] : cases)
+        EXPECT_EQ (isSafePathComponent (component), safe) << '"' << component << '"';
+}
+
+TEST_F (PresetPacks, HostileOrInvalidArchivesFailWholeAndChangeNothing)
+{
+    addExistingPresets();
+
+    std::vector<ZipEntry> manyEntries { preset ("Kick.preset") };
+    for (int i = 1; i < 1025; ++i)
+        manyEntries.push_back (zipEntry ("notes/" + juce::String (i) + ".txt", "not a preset"));
+
+    auto lyingSize = zipEntry ("Big.preset", paddedPresetText (300000), false);
+    lyingSize.declaredSize = 1000;
+
+    std::vector<ZipEntry> tooMuchText;
+    for (int i = 0; i < 1024; ++i)
+        tooMuchText.push_back (zipEntry ("P" + juce::String (i) + ".preset", paddedPresetText (16400)));
+
+    const std::vector<std::pair<const char*, std::vector<ZipEntry>>> cases {
+        { "a '..' component", { preset ("Good.preset"), preset ("../Evil.preset") } },
+        { "a '..' inside a name", { preset ("a..b/Kick.preset") } },
+        { "a folder with a leading dot", { preset (".secret/Kick.preset") } },
+        { "a folder with a trailing dot", { preset ("dir./Kick.preset") } },
+        { "a file with a leading dot", { preset (".Kick.preset") } },
+        { "an empty component", { preset ("a//Kick.preset") } },
+        { "a leading slash", { preset ("/Kick.preset") } },
+        { "a backslash leading out", { preset ("..\\Kick.preset") } },
+        { "mixed layouts", { preset ("Packs/Drums/Kick.preset"), preset ("Other/Snare.preset") } },
+        { "one pack in two letter cases", { preset ("Packs/Drums/Kick.preset"), preset ("Packs/drums/Snare.preset") } },
+        { "the same entry twice", { preset ("Kick.preset"), preset ("Kick.preset") } },
+        { "one name in two letter cases", { preset ("Kick.preset"), preset ("KICK.preset") } },
+        { "A/x and B/x in a flat archive", { preset ("A/x.preset"), preset ("B/x.preset") } },
+        { "a pack entry too deep", { preset ("Packs/Drums/Extra/Kick.preset") } },
+        { "a pack entry without a folder", { preset ("Packs/Drums/Kick.preset"), preset ("packs/Kick.preset") } },
+        { "1,025 entries", manyEntries },
+        { "no preset entry", { zipEntry ("readme.txt", "hello"), zipEntry ("Kick.presets", presetText()) } },
+        { "an empty archive", {} },
+        { "an entry larger than its declared size", { lyingSize } },
+        { "an entry declared too large", { zipEntry ("Big.preset", paddedPresetText (262200)) } },
+        { "one invalid preset among good ones", { preset ("A.preset"), zipEntry ("B.preset", "<Vexoran><PARAM"), preset ("C.preset") } },
+        { "text that is not UTF-8", { ZipEntry { "A.preset", juce::MemoryBlock ("<Vexoran>\xff\xfe</Vexoran>", 21), true, 0, std::nullopt } } },
+        { "more than 16 MiB of text", tooMuchText },
+    };
+
+    for (const auto& [what, entries] : cases)
+        expectRefused (archive ("case.zip", entries), what);
+
+    // Not archives at all.
+    const auto notZip = scratch.getChildFile ("pack.rar");
+    notZip.replaceWithData (assembleZip ({ preset ("Kick.preset") }).getData(), 200);
+    expectRefused (notZip, "an archive without the .zip extension");
+    const auto garbage = scratch.getChildFile ("garbage.zip");
+    garbage.replaceWithText ("PK this is not a zip file");
+    expectRefused (garbage, "a file that is not a ZIP archive");
+    expectRefused (scratch.getChildFile ("missing.zip"), "a source that does not exist");
+}
+
+TEST_F (PresetPacks, EntryLimitIsInclusive)
+{
+    std::vector<ZipEntry> entries { preset ("Kick.preset") };
+    for (int i = 1; i < 1024; ++i)
+        entries.push_back (zipEntry ("notes/" + juce::String (i) + ".txt", "not a preset"));
+
+    const auto outcome = import (archive ("Notes.zip", entries));
+    ASSERT_TRUE (outcome.ok);
+    EXPECT_EQ (outcome.group, "Notes");
+    EXPECT_EQ (presetsIn ("Notes"), juce::StringArray ({ "Kick" }));
+}
+
+TEST_F (PresetPacks, FlatArchiveBecomesOnePackNamedAfterTheArchive)
+{
+    addExistingPresets();
+    const auto glue = archive ("Glue.zip", { preset ("Drums/Kick.preset"), zipEntry ("More\\Snare.PRESET", presetText ("<PARAM id=\"inputGain\" value=\"-3\"/>")), zipEntry ("cover.png", "png") });
+
+    // "Glue" is taken by the existing pack, so the first import is "Glue 2", the next "Glue 3".
+    const auto first = import (glue);
+    ASSERT_TRUE (first.ok);
+    EXPECT_EQ (first.group, "Glue 2");
+    const auto second = import (glue);
+    ASSERT_TRUE (second.ok);
+    EXPECT_EQ (second.group, "Glue 3");
+
+    EXPECT_EQ (presetsIn ("Glue 2"), juce::StringArray ({ "Kick", "Snare" }));
+    EXPECT_EQ (presetsIn ("Glue 3"), juce::StringArray ({ "Kick", "Snare" }));
+    EXPECT_EQ (presetsIn ("Glue"), juce::StringArray ({ "Tape" }));
+    EXPECT_EQ (fileBytes (userFolder.getChildFile ("Packs/Glue 2/Snare.PRESET")),
+               presetText ("<PARAM id=\"inputGain\" value=\"-3\"/>").replace ("\n", "\r\n"));
+    EXPECT_FALSE (hasStagingFolder (userFolder));
+}
+
+TEST_F (PresetPacks, ImportingTheSameArchiveTwiceGivesASecondPack)
+{
+    const auto glue = archive ("Glue.zip", { preset ("Kick.preset") });
+    EXPECT_EQ (import (glue).group, "Glue");
+    EXPECT_EQ (import (glue).group, "Glue 2");
+    EXPECT_EQ (presetsIn ("Glue"), juce::StringArray ({ "Kick" }));
+    EXPECT_EQ (presetsIn ("Glue 2"), juce::StringArray ({ "Kick" }));
+}
+
+TEST_F (PresetPacks, PacksArchiveMakesOnePackPerFolder)
+{
+    const auto outcome = import (archive ("Bundle.zip", {
+        preset ("Packs/Drums/Kick.preset"),
+        preset ("PACKS\\Drums\\Snare.preset"),
+        preset ("Packs/User Presets/Mine.preset"),
+        preset ("Packs/Drum Bus/Bus.preset"),
+        preset ("Packs/Drums 2/Hat.preset"),
+        zipEntry ("Packs/readme.txt", "skipped"),
+    }));
+    ASSERT_TRUE (outcome.ok);
+    EXPECT_EQ (outcome.group, "Drums");
+    EXPECT_EQ (presetsIn ("Drums"), juce::StringArray ({ "Kick", "Snare" }));
+    EXPECT_EQ (presetsIn ("User Presets 2"), juce::StringArray ({ "Mine" })); // the reserved group name
+    EXPECT_EQ (presetsIn ("Drum Bus 2"), juce::StringArray ({ "Bus" }));      // a factory category
+    EXPECT_EQ (presetsIn ("Drums 2"), juce::StringArray ({ "Hat" }));
+    EXPECT_FALSE (hasStagingFolder (userFolder));
+
+    // Again: every folder name is taken now, and two of this import's own choices collide.
+    const auto again = import (archive ("Bundle.zip", { preset ("Packs/Drums/Kick.preset"), preset ("Packs/Drums 2/Hat.preset") }));
+    ASSERT_TRUE (again.ok);
+    EXPECT_EQ (again.group, "Drums 3");
+    EXPECT_EQ (presetsIn ("Drums 3"), juce::StringArray ({ "Kick" }));
+    EXPECT_EQ (presetsIn ("Drums 2 2"), juce::StringArray ({ "Hat" }));
+}
+
+TEST_F (PresetPacks, SinglePresetFileJoinsTheUserPresetsUnderAFreeName)
+{
+    addExistingPresets();
+    const auto kick = scratch.getChildFile ("Kick.preset");
+    ASSERT_TRUE (kick.replaceWithText (presetText ("<PARAM id=\"outputGain\" value=\"-4\"/>")));
+
+    const auto outcome = import (kick);
+    ASSERT_TRUE (outcome.ok);
+    EXPECT_EQ (outcome.group, Presets::userPresetsGroup);
+    EXPECT_EQ (presetsIn (Presets::userPresetsGroup), juce::StringArray ({ "Kick", "Kick 2" }));
+    EXPECT_TRUE (fileBytes (userFolder.getChildFile ("Kick 2.preset")).contains ("value=\"-4\""));
+    EXPECT_TRUE (fileBytes (userFolder.getChildFile ("Kick.preset")).contains ("value=\"2\"")); // untouched
+
+    const auto broken = scratch.getChildFile ("Broken.preset");
+    broken.replaceWithText ("<Vexoran>");
+    expectRefused (broken, "an invalid single preset");
+    const auto huge = scratch.getChildFile ("Huge.preset");
+    huge.replaceWithText (paddedPresetText (262200));
+    expectRefused (huge, "a single preset over 256 KiB");
+}
+
+TEST_F (PresetPacks, FolderImportsItsOwnPresetsAsOnePack)
+{
+    const auto folder = scratch.getChildFile ("Live Kit");
+    folder.getChildFile ("Nested").createDirectory();
+    folder.getChildFile ("Kick.preset").replaceWithText (presetText());
+    folder.getChildFile ("Snare.preset").replaceWithText (presetText());
+    folder.getChildFile ("Nested/Deep.preset").replaceWithText (presetText());
+    folder.getChildFile ("notes.txt").replaceWithText ("skipped");
+
+    const auto outcome = import (folder);
+    ASSERT_TRUE (outcome.ok);
+    EXPECT_EQ (outcome.group, "Live Kit");
+    EXPECT_EQ (presetsIn ("Live Kit"), juce::StringArray ({ "Kick", "Snare" }));
+
+    folder.getChildFile ("Bad.preset").replaceWithText ("not xml");
+    expectRefused (folder, "a folder with one invalid preset");
+
+    const auto empty = scratch.getChildFile ("Empty");
+    empty.createDirectory();
+    expectRefused (empty, "a folder without presets");
+
+    const auto crowded = scratch.getChildFile ("Crowded");
+    crowded.createDirectory();
+    for (int i = 0; i < 1025; ++i)
+        crowded.getChildFile ("P" + juce::String (i) + ".preset").replaceWithText (presetText());
+    expectRefused (crowded, "a folder of 1,025 presets");
+    crowded.getChildFile ("P0.preset").deleteFile();
+    EXPECT_TRUE (import (crowded).ok) << "1,024 presets are within the limit";
+    EXPECT_EQ (presetsIn ("Crowded").size(), 1024);
+}
+
+TEST_F (PresetPacks, ZipBombAndOversizedArchiveAreRefusedUnread)
+{
+    addExistingPresets();
+
+    // 64 MiB of zeros behind a declared size of 1,000 bytes: the reader stops at 256 KiB.
+    ZipEntry bomb { "Bomb.preset", {}, true, 64LL << 20, 1000u };
+    expectRefused (archive ("bomb.zip", { preset ("A.preset"), bomb }), "a zip bomb");
+
+    // Sparse, so the test does not write 16 MiB; reading it whole would still cost the import.
+    const auto oversized = scratch.getChildFile ("oversized.zip");
+    ASSERT_TRUE (oversized.replaceWithData (assembleZip ({ preset ("Kick.preset") }).getData(), 100));
+    ASSERT_EQ (truncate (oversized.getFullPathName().toRawUTF8(), Presets::maxImportArchiveBytes + 1), 0);
+    expectRefused (oversized, "an archive of 16 MiB + 1 byte");
+
+    // At exactly 16 MiB the size is fine; the archive is then judged by its content.
+    const auto atLimit = scratch.getChildFile ("atlimit.zip");
+    const auto withPadding = [] (size_t bytes) {
+        return assembleZip ({ preset ("Kick.preset"), ZipEntry { "padding.bin", juce::MemoryBlock (bytes, true), false, 0, std::nullopt } });
+    };
+    const auto padding = static_cast<size_t> (Presets::maxImportArchiveBytes) - withPadding (0).getSize();
+    const auto file = withPadding (padding);
+    ASSERT_EQ (static_cast<juce::int64> (file.getSize()), Presets::maxImportArchiveBytes);
+    ASSERT_TRUE (atLimit.replaceWithData (file.getData(), file.getSize()));
+    EXPECT_TRUE (import (atLimit).ok);
+}
+
+TEST_F (PresetPacks, CancellingMidWayReturnsPromptlyAndLeavesNothing)
+{
+    addExistingPresets();
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 1024; ++i)
+        entries.push_back (zipEntry ("P" + juce::String (i) + ".preset", paddedPresetText (16000)));
+    const auto big = archive ("Big.zip", entries);
+    const auto before = snapshot (userFolder);
+
+    library().startImport (big);
+    for (int i = 0; i < 5000 && (! hasStagingFolder (userFolder) || userFolder.findChildFiles (juce::File::findFiles, true, "*.preset").size() < 20); ++i)
+        juce::Thread::sleep (1);
+
+    const auto orphansBefore = Diagnostics::orphanedThreads().size();
+    const auto start = std::chrono::steady_clock::now();
+    library().stopImportJob();
+    const auto elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_LT (elapsed, 150.0 + 50.0) << "stopImportJob waits at most 150 ms";
+    EXPECT_EQ (Diagnostics::orphanedThreads().size(), orphansBefore) << "a cooperative job ends within the wait";
+    EXPECT_FALSE (library().hasImportJob());
+    EXPECT_EQ (snapshot (userFolder), before);
+    std::cout << "[ measured ] stopImportJob mid-way returned after " << elapsed << " ms\n";
+}
+
+TEST_F (PresetPacks, AJobStuckInTheFileSystemIsHandedOverAfter150Ms)
+{
+    // A named pipe blocks the job in open() until someone writes: it cannot see the cancel.
+    const auto folder = scratch.getChildFile ("Stuck");
+    folder.createDirectory();
+    const auto pipe = folder.getChildFile ("Pipe.preset");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    library().startImport (folder);
+    for (int i = 0; i < 5000 && ! hasStagingFolder (userFolder); ++i)
+        juce::Thread::sleep (1);
+    juce::Thread::sleep (200);
+
+    const auto orphansBefore = Diagnostics::orphanedThreads().size();
+    const auto start = std::chrono::steady_clock::now();
+    library().stopImportJob();
+    const auto elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+
+    EXPECT_GE (elapsed, 140.0);
+    EXPECT_LT (elapsed, 150.0 + 100.0);
+    EXPECT_EQ (Diagnostics::orphanedThreads().size(), orphansBefore + 1);
+    EXPECT_FALSE (library().hasImportJob());
+
+    // Release the pipe: the orphaned job wakes, sees the cancel and removes its staging folder.
+    const auto writer = open (pipe.getFullPathName().toRawUTF8(), O_WRONLY);
+    ASSERT_GE (writer, 0);
+    close (writer);
+    for (int i = 0; i < 5000 && hasStagingFolder (userFolder); ++i)
+        juce::Thread::sleep (1);
+    EXPECT_FALSE (hasStagingFolder (userFolder));
+}
+
+TEST_F (PresetPacks, ExportWritesReadablePresetsUnderUniqueNames)
+{
+    writePreset ("Warm.preset", "<PARAM id=\"inputGain\" value=\"1\"/>");
+    writePreset ("Packs/Glue/Warm.preset", "<PARAM id=\"inputGain\" value=\"-1\"/>");
+    writePreset ("Packs/Glue/Tape.preset", "<PARAM id=\"tapeOn\" value=\"1\"/>");
+    writeFile ("Corrupt.preset", "<Vexoran><PARAM");
+    rescan();
+
+    const juce::Array<juce::File> ticked { userFolder.getChildFile ("Warm.preset"), userFolder.getChildFile ("Corrupt.preset"),
+                                           userFolder.getChildFile ("Packs/Glue/Warm.preset"), userFolder.getChildFile ("Packs/Glue/Tape.preset"),
+                                           userFolder.getChildFile ("Gone.preset") };
+    const auto outcome = exportPresetPack (ticked, scratch.getChildFile ("mypack.tar"));
+    ASSERT_TRUE (outcome.ok);
+    EXPECT_EQ (outcome.target, scratch.getChildFile ("mypack.zip"));
+    EXPECT_FALSE (scratch.getChildFile ("mypack.tar").exists());
+    EXPECT_EQ (outcome.entriesWritten, 3);
+    EXPECT_EQ (outcome.title, "Export complete");
+    EXPECT_EQ (outcome.text, "Saved mypack.zip (5 presets)"); // every ticked file counts, skipped ones too
+
+    juce::ZipFile zip (outcome.target);
+    ASSERT_EQ (zip.getNumEntries(), 3);
+    EXPECT_EQ (zip.getEntry (0)->filename, "Warm.preset");
+    EXPECT_EQ (zip.getEntry (1)->filename, "Warm 2.preset");
+    EXPECT_EQ (zip.getEntry (2)->filename, "Tape.preset");
+
+    // A standard tool reads it.
+    juce::ChildProcess unzip;
+    ASSERT_TRUE (unzip.start (juce::StringArray { "unzip", "-l", outcome.target.getFullPathName() }));
+    const auto listing = unzip.readAllProcessOutput();
+    unzip.waitForProcessToFinish (10000);
+    EXPECT_EQ (unzip.getExitCode(), 0u) << listing;
+    EXPECT_TRUE (listing.contains ("Warm 2.preset") && listing.contains ("3 files")) << listing;
+
+    // And it comes back as the same presets.
+    const auto back = import (outcome.target);
+    ASSERT_TRUE (back.ok);
+    EXPECT_EQ (back.group, "mypack");
+    EXPECT_EQ (presetsIn ("mypack"), juce::StringArray ({ "Tape", "Warm", "Warm 2" }));
+    const std::vector<std::pair<const char*, const char*>> sources { { "Warm", "Warm.preset" }, { "Warm 2", "Packs/Glue/Warm.preset" }, { "Tape", "Packs/Glue/Tape.preset" } };
+    for (const auto& [exported, original] : sources)
+        EXPECT_EQ (normalisedLineEnds (fileBytes (userFolder.getChildFile ("Packs/mypack/" + juce::String (exported) + ".preset"))),
+                   normalisedLineEnds (fileBytes (userFolder.getChildFile (original))));
+}
+
+TEST_F (PresetPacks, ExportTargetAndFailures)
+{
+    const std::vector<std::pair<const char*, const char*>> names {
+        { "mypack.tar", "mypack.zip" }, { "mypack", "mypack.zip" }, { "mypack.ZIP", "mypack.ZIP" }, { "my.pack.v2", "my.pack.zip" },
+    };
+    for (const auto& [chosen, expected] : names)
+        EXPECT_EQ (exportTargetFor (scratch.getChildFile (chosen)), scratch.getChildFile (expected)) << chosen;
+    // Only the file name's extension changes, never a dot in a folder name.
+    EXPECT_EQ (exportTargetFor (scratch.getChildFile ("v1.2/pack")), scratch.getChildFile ("v1.2/pack.zip"));
+
+    const auto nothing = exportPresetPack ({}, scratch.getChildFile ("x.zip"));
+    EXPECT_FALSE (nothing.ok);
+    EXPECT_EQ (nothing.title, "Nothing selected");
+    EXPECT_EQ (nothing.text, "Tick a group or some presets first, then tap Export.");
+
+    const auto good = writePreset ("Good.preset");
+    const auto corrupt = writeFile ("Corrupt.preset", "nope");
+    const auto existing = scratch.getChildFile ("keep.zip");
+    existing.replaceWithText ("the user's old archive");
+
+    const auto unreadable = exportPresetPack ({ corrupt }, existing);
+    EXPECT_FALSE (unreadable.ok);
+    EXPECT_EQ (unreadable.title, "Export failed");
+    EXPECT_EQ (unreadable.text, "Couldn't write the pack.");
+    EXPECT_EQ (existing.loadFileAsString(), "the user's old archive");
+
+    const auto unwritable = exportPresetPack ({ good }, scratch.getChildFile ("no such folder/pack.zip"));
+    EXPECT_FALSE (unwritable.ok);
+    EXPECT_EQ (unwritable.text, "Couldn't write the pack.");
+
+    const auto overwrite = exportPresetPack ({ good }, existing);
+    ASSERT_TRUE (overwrite.ok);
+    EXPECT_EQ (juce::ZipFile (existing).getNumEntries(), 1);
+}

@@ -1,0 +1,141 @@
+#include "support/ZipAssembler.h"
+
+#include <array>
+
+namespace Vexoran::Testing
+{
+namespace
+{
+uint32_t crc32Update (uint32_t crc, const void* data, size_t size)
+{
+    static const auto table = [] {
+        std::array<uint32_t, 256> t {};
+        for (uint32_t i = 0; i < 256; ++i)
+        {
+            auto c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1u) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+
+    crc = ~crc;
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ bytes[i]) & 0xffu] ^ (crc >> 8);
+    return ~crc;
+}
+
+struct Packed
+{
+    juce::MemoryBlock data;
+    uint32_t crc = 0;
+    uint32_t size = 0;
+};
+
+Packed pack (const ZipEntry& entry)
+{
+    Packed packed;
+    juce::MemoryOutputStream out (packed.data, false);
+    std::unique_ptr<juce::OutputStream> compressor;
+    if (entry.deflate)
+        compressor = std::make_unique<juce::GZIPCompressorOutputStream> (out, 9, juce::GZIPCompressorOutputStream::windowBitsRaw);
+    auto& sink = compressor != nullptr ? *compressor : static_cast<juce::OutputStream&> (out);
+
+    if (entry.zeroBytes > 0)
+    {
+        const juce::HeapBlock<char> zeros (1 << 20, true);
+        for (auto left = entry.zeroBytes; left > 0;)
+        {
+            const auto n = static_cast<size_t> (std::min<juce::int64> (left, 1 << 20));
+            sink.write (zeros.get(), n);
+            packed.crc = crc32Update (packed.crc, zeros.get(), n);
+            left -= static_cast<juce::int64> (n);
+        }
+        packed.size = static_cast<uint32_t> (entry.zeroBytes);
+    }
+    else
+    {
+        sink.write (entry.content.getData(), entry.content.getSize());
+        packed.crc = crc32Update (0, entry.content.getData(), entry.content.getSize());
+        packed.size = static_cast<uint32_t> (entry.content.getSize());
+    }
+
+    if (compressor != nullptr)
+        compressor->flush();
+    compressor.reset();
+    out.flush();
+    return packed;
+}
+
+void writeShort (juce::MemoryOutputStream& out, int value) { out.writeShort (static_cast<short> (value)); }
+void writeInt (juce::MemoryOutputStream& out, uint32_t value) { out.writeInt (static_cast<int> (value)); }
+} // namespace
+
+juce::MemoryBlock assembleZip (const std::vector<ZipEntry>& entries)
+{
+    constexpr int dosTime = 0, dosDate = (2026 - 1980) << 9 | 12 << 5 | 13;
+    constexpr int utf8NamesFlag = 0x800;
+
+    juce::MemoryBlock archive;
+    juce::MemoryOutputStream out (archive, false);
+    juce::MemoryOutputStream directory;
+
+    for (const auto& entry : entries)
+    {
+        const auto packed = pack (entry);
+        const auto name = entry.name.toRawUTF8();
+        const auto nameLength = static_cast<int> (entry.name.getNumBytesAsUTF8());
+        const auto declared = entry.declaredSize.value_or (packed.size);
+        const auto method = entry.deflate ? 8 : 0;
+        const auto offset = static_cast<uint32_t> (out.getPosition());
+
+        writeInt (out, 0x04034b50u);
+        writeShort (out, 20);
+        writeShort (out, utf8NamesFlag);
+        writeShort (out, method);
+        writeShort (out, dosTime);
+        writeShort (out, dosDate);
+        writeInt (out, packed.crc);
+        writeInt (out, static_cast<uint32_t> (packed.data.getSize()));
+        writeInt (out, declared);
+        writeShort (out, nameLength);
+        writeShort (out, 0);
+        out.write (name, static_cast<size_t> (nameLength));
+        out.write (packed.data.getData(), packed.data.getSize());
+
+        writeInt (directory, 0x02014b50u);
+        writeShort (directory, 20);
+        writeShort (directory, 20);
+        writeShort (directory, utf8NamesFlag);
+        writeShort (directory, method);
+        writeShort (directory, dosTime);
+        writeShort (directory, dosDate);
+        writeInt (directory, packed.crc);
+        writeInt (directory, static_cast<uint32_t> (packed.data.getSize()));
+        writeInt (directory, declared);
+        writeShort (directory, nameLength);
+        writeShort (directory, 0); // extra
+        writeShort (directory, 0); // comment
+        writeShort (directory, 0); // disk
+        writeShort (directory, 0); // internal attributes
+        writeInt (directory, 0);   // external attributes
+        writeInt (directory, offset);
+        directory.write (name, static_cast<size_t> (nameLength));
+    }
+
+    const auto directoryOffset = static_cast<uint32_t> (out.getPosition());
+    out.write (directory.getData(), directory.getDataSize());
+    writeInt (out, 0x06054b50u);
+    writeShort (out, 0);
+    writeShort (out, 0);
+    writeShort (out, static_cast<int> (entries.size()));
+    writeShort (out, static_cast<int> (entries.size()));
+    writeInt (out, static_cast<uint32_t> (directory.getDataSize()));
+    writeInt (out, directoryOffset);
+    writeShort (out, 0);
+    out.flush();
+    return archive;
+}
+} // namespace Vexoran::Testing

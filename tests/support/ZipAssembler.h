@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Vexoran::Testing
+{
+/** One entry of a hand-assembled archive. JUCE's ZIP writer will not produce the hostile
+    layouts the import must refuse (duplicate names, "..", backslashes, sizes that lie), so
+    the tests write the format themselves. */
+struct ZipEntry
+{
+    juce::String name;
+    juce::MemoryBlock content;
+    bool deflate = true;
+    juce::int64 zeroBytes = 0;                 // when > 0, the content is this many zero bytes, never held in memory
+    std::optional<uint32_t> declaredSize;      // the uncompressed size written in the headers, when it should lie
+};
+
+inline ZipEntry zipEntry (const juce::String& name, const juce::String& text, bool deflate = true)
+{
+    return { name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), deflate, 0, std::nullopt };
+}
+
+/** A standard ZIP archive (local headers, central directory, end record) of the entries in order. */
+juce::MemoryBlock assembleZip (const std::vector<ZipEntry>& entries);
+
+inline bool writeZip (const juce::File& file, const std::vector<ZipEntry>& entries)
+{
+    const auto archive = assembleZip (entries);
+    return file.replaceWithData (archive.getData(), archive.getSize());
+}
+} // namespace Vexoran::Testing

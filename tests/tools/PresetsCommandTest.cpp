@@ -1,0 +1,107 @@
+#include "PresetsCommand.h"
+
+#include "presets/PresetTestSupport.h"
+#include "support/ZipAssembler.h"
+
+using namespace Vexoran;
+using namespace Vexoran::Testing;
+
+namespace
+{
+class PresetsCommand : public PresetLibraryFixture
+{
+protected:
+    juce::File scratch;
+
+    void SetUp() override
+    {
+        PresetLibraryFixture::SetUp();
+        scratch = juce::File (juce::String (temporaryHome())).getNonexistentChildFile ("cli", "");
+        ASSERT_TRUE (scratch.createDirectory());
+    }
+
+    void TearDown() override
+    {
+        scratch.deleteRecursively();
+        PresetLibraryFixture::TearDown();
+    }
+
+    static PresetsTool::CommandResult run (const juce::StringArray& arguments) { return PresetsTool::runCommand (arguments); }
+};
+} // namespace
+
+TEST_F (PresetsCommand, ListShowsGroupsAndMarksFavouritesAndTheStartupPreset)
+{
+    writePreset ("Mine.preset");
+    writePreset ("Packs/Glue/Tape.preset");
+    rescan();
+    library().toggleFavourite ("Tape");
+    library().writeStartupPreset ("Mine");
+
+    const auto result = run ({ "list" });
+    ASSERT_EQ (result.exitCode, 0) << result.error;
+    const auto lines = juce::StringArray::fromLines (result.output);
+    EXPECT_EQ (lines[0], "Drum Bus");
+    EXPECT_TRUE (lines.contains ("User Presets"));
+    EXPECT_EQ (lines[lines.indexOf ("User Presets") + 1], "  Mine  [startup]");
+    EXPECT_EQ (lines[lines.indexOf ("Glue") + 1], "  Tape  [favourite]");
+    EXPECT_TRUE (lines.contains ("  Boom-Bap Bus"));
+}
+
+TEST_F (PresetsCommand, ImportPrintsTheGroupOrOneFailureLine)
+{
+    const auto pack = scratch.getChildFile ("Glue.zip");
+    ASSERT_TRUE (writeZip (pack, { zipEntry ("Kick.preset", "<Vexoran/>") }));
+
+    auto result = run ({ "import", pack.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 0) << result.error;
+    EXPECT_EQ (result.output, "imported into \"Glue\"\n");
+    EXPECT_TRUE (userFolder.getChildFile ("Packs/Glue/Kick.preset").existsAsFile());
+
+    ASSERT_TRUE (writeZip (pack, { zipEntry ("../Kick.preset", "<Vexoran/>") }));
+    result = run ({ "import", pack.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_EQ (result.error, "Import failed: The pack is invalid, exceeds the import limits, or could not be saved. Your current preset is unchanged.");
+    EXPECT_FALSE (userFolder.getChildFile ("Packs/Glue 2").exists());
+
+    result = run ({ "import", scratch.getChildFile ("missing.zip").getFullPathName() });
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_TRUE (result.error.endsWith ("missing.zip' does not exist")) << result.error;
+}
+
+TEST_F (PresetsCommand, ExportTakesPresetAndGroupNames)
+{
+    writePreset ("Warm.preset");
+    writePreset ("Packs/Glue/Warm.preset");
+    writePreset ("Packs/Glue/Tape.preset");
+    rescan();
+
+    const auto out = scratch.getChildFile ("out.zip");
+    auto result = run ({ "export", out.getFullPathName(), "Warm" });
+    ASSERT_EQ (result.exitCode, 0) << result.error;
+    EXPECT_EQ (result.output, "Saved out.zip (2 presets)\n");
+    EXPECT_EQ (juce::ZipFile (out).getNumEntries(), 2);
+
+    result = run ({ "export", out.getFullPathName(), "Glue" });
+    ASSERT_EQ (result.exitCode, 0) << result.error;
+    EXPECT_EQ (result.output, "Saved out.zip (2 presets)\n");
+
+    const std::vector<std::pair<const char*, const char*>> refusals {
+        { "Nope", "no user or pack preset or group is named 'Nope'" },
+        { "Boom-Bap Bus", "'Boom-Bap Bus' is a factory preset; only user and pack presets are files that can be exported" },
+    };
+    for (const auto& [name, error] : refusals)
+    {
+        result = run ({ "export", out.getFullPathName(), "Warm", name });
+        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_EQ (result.error, error);
+    }
+}
+
+TEST_F (PresetsCommand, RefusesMalformedCommandLines)
+{
+    for (const auto& arguments : { juce::StringArray {}, juce::StringArray { "import" }, juce::StringArray { "export", "x.zip" },
+                                    juce::StringArray { "list", "extra" }, juce::StringArray { "frobnicate" } })
+        EXPECT_EQ (run (arguments).exitCode, 2) << arguments.joinIntoString (" ");
+    EXPECT_TRUE (run ({ "--help" }).output.startsWith ("usage: vexoran-presets"));
+}
