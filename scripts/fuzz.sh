@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VEXORAN_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-60}"
 jobs="${VEXORAN_JOBS:-2}"
-targets=(state_block preset_text)
+targets=(state_block preset_text pack_import)
 
 export CCACHE_SLOPPINESS=time_macros
 cmake -S "$root" -B "$build" -G Ninja \

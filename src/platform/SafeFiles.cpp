@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -249,5 +251,11 @@ bool moveWithoutReplacing (const juce::File& from, const juce::File& to)
 #else
     return ! to.exists() && std::rename (source, target) == 0;
 #endif
+}
+
+juce::File resolvedFolder (const juce::File& folder)
+{
+    std::unique_ptr<char, decltype (&std::free)> resolved (realpath (folder.getFullPathName().toRawUTF8(), nullptr), &std::free);
+    return resolved != nullptr ? juce::File (juce::String::fromUTF8 (resolved.get())) : folder;
 }
 } // namespace Vexoran::Platform

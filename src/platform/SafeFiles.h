@@ -88,4 +88,9 @@ namespace Vexoran::Platform
 /** Renames a file or folder to a path that must not exist yet: an entry that appears there
     meanwhile is never replaced (the move fails instead). Both paths must be on one volume. */
 bool moveWithoutReplacing (const juce::File& from, const juce::File& to);
+
+/** The folder's path with every symbolic link resolved (realpath), or the path unchanged when
+    it cannot be resolved. For folders the system names, such as the user's application-data
+    folder, which may legitimately be reached through links. */
+juce::File resolvedFolder (const juce::File& folder);
 } // namespace Vexoran::Platform

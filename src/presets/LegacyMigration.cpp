@@ -205,7 +205,10 @@ void migrateLegacyPresets (const juce::File& applicationDataFolder)
     // Runs inside a host's plug-in construction: even running out of memory must not escape.
     try
     {
-        Migration (applicationDataFolder).run();
+        // The folder the system names may itself be reached through links (a home under
+        // /var/home, a ~/.config kept with other dot files); only what lies below it is
+        // walked without following links.
+        Migration (Platform::resolvedFolder (applicationDataFolder)).run();
     }
     catch (...)
     {

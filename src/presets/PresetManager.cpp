@@ -73,6 +73,9 @@ juce::File PresetManager::defaultUserFolder()
 
 void PresetManager::startImport (const juce::File& source)
 {
+    if (source.getFullPathName().isEmpty())
+        return; // the chooser was dismissed
+
     stopImportJob();
 
     const auto staging = userFolder.getChildFile (Presets::stagingPrefix + juce::Uuid().toString());

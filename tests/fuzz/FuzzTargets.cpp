@@ -1,6 +1,8 @@
 #include "FuzzTargets.h"
 
 #include "engine/ParameterLayout.h"
+#include "presets/ImportJob.h"
+#include "presets/PresetConstants.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
@@ -81,5 +83,36 @@ void presetText (const uint8_t* data, size_t size)
     const auto tree = sanitiseState (*document, h.parameters);
     if (tree.getNumChildren() != numParameters)
         std::abort();
+}
+
+void packImport (const uint8_t* data, size_t size)
+{
+    auto& h = host();
+    const auto folder = h.presets.getUserFolder().getChildFile ("fuzz");
+    const auto archive = folder.getChildFile ("pack.zip");
+    const auto staging = folder.getChildFile (".import-fuzz");
+    folder.createDirectory();
+    archive.replaceWithData (data, size);
+
+    PresetManager::ImportJob job (archive, staging);
+    job.run(); // on this thread: the fuzzer wants the whole import in one call
+
+    if (! job.ok)
+    {
+        if (staging.exists())
+            std::abort(); // a failed import left files behind
+        return;
+    }
+
+    const auto written = staging.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no);
+    if (written.isEmpty() || written.size() > Presets::maxImportedPresets)
+        std::abort();
+    for (const auto& file : written)
+    {
+        juce::String text;
+        if (! file.isAChildOf (staging) || ! file.hasFileExtension ("preset") || ! readPresetFile (file, text))
+            std::abort(); // outside the staging folder, or a preset the library could not read
+    }
+    // The job's destructor removes the staging folder.
 }
 } // namespace Vexoran::Fuzzing

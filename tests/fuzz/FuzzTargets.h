@@ -12,4 +12,8 @@ void stateBlock (const uint8_t* data, size_t size);
 
 /** Reads the bytes as a .preset file; an accepted text must sanitise to every parameter. */
 void presetText (const uint8_t* data, size_t size);
+
+/** Imports the bytes as a .zip pack into a staging folder; a success must hold only presets
+    that read back, a failure must leave no staging folder behind. */
+void packImport (const uint8_t* data, size_t size);
 } // namespace Vexoran::Fuzzing

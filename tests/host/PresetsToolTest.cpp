@@ -66,7 +66,8 @@ TEST (PresetsTool, HostileArchivesCostBoundedMemory)
     EXPECT_EQ (bombRun.exitCode, 1);
 
     const auto oversized = scratch.file ("oversized.zip");
-    ASSERT_TRUE (oversized.replaceWithData (assembleZip ({ zipEntry ("Kick.preset", "<Vexoran/>") }).getData(), 100));
+    const auto zipBytes = assembleZip ({ zipEntry ("Kick.preset", "<Vexoran/>") });
+    ASSERT_TRUE (oversized.replaceWithData (zipBytes.getData(), zipBytes.getSize()));
     ASSERT_EQ (truncate (oversized.getFullPathName().toRawUTF8(), (16LL << 20) + 1), 0);
     const auto oversizedRun = runPresetsTool ({ "import", oversized.getFullPathName().toStdString() });
     EXPECT_EQ (oversizedRun.exitCode, 1);

@@ -322,6 +322,18 @@ TEST_F (LegacyMigration, DoesNotFollowSymbolicLinks)
     EXPECT_EQ (copies(), (Files { { "Drums", "->" }, { "Hat.aupreset", "->" }, { legacyName ("Hat", bytes), bytes } }));
 }
 
+TEST_F (LegacyMigration, FollowsLinksOnlyAboveTheApplicationDataFolder)
+{
+    // A home under /var/home or a ~/.config kept elsewhere: the system's folder is a link.
+    const auto bytes = xmlPreset();
+    writeBytes (source / "Kick.aupreset", bytes);
+    const auto linkedAppData = base / "linked-config";
+    link (appData, linkedAppData);
+
+    Vexoran::migrateLegacyPresets (juce::File (linkedAppData.string()));
+    EXPECT_EQ (copies(), (Files { { "Kick.aupreset", bytes } }));
+}
+
 TEST_F (LegacyMigration, DescendsFifteenFoldersDeep)
 {
     const auto bytes = xmlPreset();

@@ -49,21 +49,6 @@ juce::String normalisedLineEnds (const juce::String& text) { return text.replace
 class PresetPacks : public PresetLibraryFixture
 {
 protected:
-    juce::File scratch;
-
-    void SetUp() override
-    {
-        PresetLibraryFixture::SetUp();
-        scratch = juce::File (juce::String (temporaryHome())).getNonexistentChildFile ("packs", "");
-        ASSERT_TRUE (scratch.createDirectory());
-    }
-
-    void TearDown() override
-    {
-        scratch.deleteRecursively();
-        PresetLibraryFixture::TearDown();
-    }
-
     juce::File archive (const juce::String& name, const std::vector<ZipEntry>& entries)
     {
         const auto file = scratch.getChildFile (name);
@@ -176,7 +161,8 @@ TEST_F (PresetPacks, HostileOrInvalidArchivesFailWholeAndChangeNothing)
 
     // Not archives at all.
     const auto notZip = scratch.getChildFile ("pack.rar");
-    notZip.replaceWithData (assembleZip ({ preset ("Kick.preset") }).getData(), 200);
+    const auto zipBytes = assembleZip ({ preset ("Kick.preset") });
+    notZip.replaceWithData (zipBytes.getData(), zipBytes.getSize());
     expectRefused (notZip, "an archive without the .zip extension");
     const auto garbage = scratch.getChildFile ("garbage.zip");
     garbage.replaceWithText ("PK this is not a zip file");
@@ -314,7 +300,8 @@ TEST_F (PresetPacks, ZipBombAndOversizedArchiveAreRefusedUnread)
 
     // Sparse, so the test does not write 16 MiB; reading it whole would still cost the import.
     const auto oversized = scratch.getChildFile ("oversized.zip");
-    ASSERT_TRUE (oversized.replaceWithData (assembleZip ({ preset ("Kick.preset") }).getData(), 100));
+    const auto zipBytes = assembleZip ({ preset ("Kick.preset") });
+    ASSERT_TRUE (oversized.replaceWithData (zipBytes.getData(), zipBytes.getSize()));
     ASSERT_EQ (truncate (oversized.getFullPathName().toRawUTF8(), Presets::maxImportArchiveBytes + 1), 0);
     expectRefused (oversized, "an archive of 16 MiB + 1 byte");
 

@@ -14,6 +14,7 @@ class PresetLibraryFixture : public ::testing::Test
 {
 protected:
     juce::File userFolder = PresetManager::defaultUserFolder();
+    juce::File scratch; // a folder outside the library, for files to import or export
     std::unique_ptr<VexoranAudioProcessor> processor;
 
     void SetUp() override
@@ -22,6 +23,8 @@ protected:
         ASSERT_TRUE (userFolder.getFullPathName().startsWith (juce::String (temporaryHome()))) << userFolder.getFullPathName();
         userFolder.deleteRecursively();
         ASSERT_TRUE (userFolder.createDirectory());
+        scratch = juce::File (juce::String (temporaryHome())).getNonexistentChildFile ("scratch", "");
+        ASSERT_TRUE (scratch.createDirectory());
         reopen();
     }
 
@@ -29,6 +32,7 @@ protected:
     {
         processor.reset();
         userFolder.deleteRecursively();
+        scratch.deleteRecursively();
     }
 
     /** A new instance, as when the host loads the plug-in again: the folder is scanned afresh. */

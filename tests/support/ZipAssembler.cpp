@@ -91,16 +91,21 @@ juce::MemoryBlock assembleZip (const std::vector<ZipEntry>& entries)
         const auto method = entry.deflate ? 8 : 0;
         const auto offset = static_cast<uint32_t> (out.getPosition());
 
+        // The fields the local header and the directory record share, from "flags" to the name's length.
+        const auto writeSharedFields = [&] (juce::MemoryOutputStream& stream) {
+            writeShort (stream, utf8NamesFlag);
+            writeShort (stream, method);
+            writeShort (stream, dosTime);
+            writeShort (stream, dosDate);
+            writeInt (stream, packed.crc);
+            writeInt (stream, static_cast<uint32_t> (packed.data.getSize()));
+            writeInt (stream, declared);
+            writeShort (stream, nameLength);
+        };
+
         writeInt (out, 0x04034b50u);
         writeShort (out, 20);
-        writeShort (out, utf8NamesFlag);
-        writeShort (out, method);
-        writeShort (out, dosTime);
-        writeShort (out, dosDate);
-        writeInt (out, packed.crc);
-        writeInt (out, static_cast<uint32_t> (packed.data.getSize()));
-        writeInt (out, declared);
-        writeShort (out, nameLength);
+        writeSharedFields (out);
         writeShort (out, 0);
         out.write (name, static_cast<size_t> (nameLength));
         out.write (packed.data.getData(), packed.data.getSize());
@@ -108,14 +113,7 @@ juce::MemoryBlock assembleZip (const std::vector<ZipEntry>& entries)
         writeInt (directory, 0x02014b50u);
         writeShort (directory, 20);
         writeShort (directory, 20);
-        writeShort (directory, utf8NamesFlag);
-        writeShort (directory, method);
-        writeShort (directory, dosTime);
-        writeShort (directory, dosDate);
-        writeInt (directory, packed.crc);
-        writeInt (directory, static_cast<uint32_t> (packed.data.getSize()));
-        writeInt (directory, declared);
-        writeShort (directory, nameLength);
+        writeSharedFields (directory);
         writeShort (directory, 0); // extra
         writeShort (directory, 0); // comment
         writeShort (directory, 0); // disk

@@ -11,21 +11,6 @@ namespace
 class PresetsCommand : public PresetLibraryFixture
 {
 protected:
-    juce::File scratch;
-
-    void SetUp() override
-    {
-        PresetLibraryFixture::SetUp();
-        scratch = juce::File (juce::String (temporaryHome())).getNonexistentChildFile ("cli", "");
-        ASSERT_TRUE (scratch.createDirectory());
-    }
-
-    void TearDown() override
-    {
-        scratch.deleteRecursively();
-        PresetLibraryFixture::TearDown();
-    }
-
     static PresetsTool::CommandResult run (const juce::StringArray& arguments) { return PresetsTool::runCommand (arguments); }
 };
 } // namespace
