@@ -25,6 +25,20 @@ juce::StringArray splitPath (const juce::String& path)
     }
 }
 
+/** Names that are not UTF-8, or hold control characters, do not come back from the disk as the
+    same text: the library would not find the preset it was told was imported. */
+bool isPlainText (const juce::String& name)
+{
+    const auto* bytes = name.toRawUTF8();
+    if (! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (name.getNumBytesAsUTF8())))
+        return false;
+
+    for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
+        if (*c < 0x20 || *c == 0x7f)
+            return false;
+    return true;
+}
+
 bool isPresetEntryName (const juce::String& name) { return name.endsWithIgnoreCase (Presets::presetExtension); }
 
 bool usesPacksLayout (const juce::String& name)
@@ -36,6 +50,7 @@ bool usesPacksLayout (const juce::String& name)
 bool isSafePathComponent (const juce::String& component)
 {
     return component.isNotEmpty()
+        && isPlainText (component)
         && component == component.trim()
         && ! component.startsWithChar ('.')
         && ! component.endsWithChar ('.')

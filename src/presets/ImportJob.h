@@ -8,8 +8,8 @@
 namespace Vexoran
 {
 /** True only for a name that can stand as one folder or file name of an imported pack: not
-    empty, no surrounding white space, no leading or trailing ".", no "..", no slash or
-    backslash, and unchanged by JUCE's legal-file-name rule. */
+    empty, valid UTF-8 without control characters, no surrounding white space, no leading or
+    trailing ".", no "..", no slash or backslash, and unchanged by JUCE's legal-file-name rule. */
 bool isSafePathComponent (const juce::String& component);
 
 /** Brings an archive, a single .preset file or a folder of them into a private staging folder,

@@ -61,7 +61,7 @@ TEST (PresetsTool, HostileArchivesCostBoundedMemory)
 
     // 256 MiB of zeros declared as 1,000 bytes.
     const auto bomb = scratch.file ("bomb.zip");
-    ASSERT_TRUE (writeZip (bomb, { ZipEntry { "Bomb.preset", {}, true, 256LL << 20, 1000u } }));
+    ASSERT_TRUE (writeZip (bomb, { ZipEntry { "Bomb.preset", {}, true, 256LL << 20, 1000u, {} } }));
     const auto bombRun = runPresetsTool ({ "import", bomb.getFullPathName().toStdString() });
     EXPECT_EQ (bombRun.exitCode, 1);
 

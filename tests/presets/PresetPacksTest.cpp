@@ -110,6 +110,7 @@ TEST (PresetPackNames, SafePathComponents)
         { "a..b", false },        { "a/b", false },         { "a\\b", false },
         { "a:b", false },         { "what?", false },       { "a\"b", false },
         { "x<y>", false },        { "pipe|d", false },      { "star*", false },
+        { "Kick\x01", false },    { "Tab\there", false },   { "Del\x7f", false },
     };
     for (const auto& [component, safe] : cases)
         EXPECT_EQ (isSafePathComponent (component), safe) << '"' << component << '"';
@@ -152,7 +153,9 @@ TEST_F (PresetPacks, HostileOrInvalidArchivesFailWholeAndChangeNothing)
         { "an entry larger than its declared size", { lyingSize } },
         { "an entry declared too large", { zipEntry ("Big.preset", paddedPresetText (262200)) } },
         { "one invalid preset among good ones", { preset ("A.preset"), zipEntry ("B.preset", "<Vexoran><PARAM"), preset ("C.preset") } },
-        { "text that is not UTF-8", { ZipEntry { "A.preset", juce::MemoryBlock ("<Vexoran>\xff\xfe</Vexoran>", 21), true, 0, std::nullopt } } },
+        { "a name that is not UTF-8", { ZipEntry { {}, preset ("x").content, true, 0, std::nullopt, "Drums/Sn\x9f\x90" "e.preset" } } },
+        { "a name with a control character", { preset ("Kick\x01.preset") } },
+        { "text that is not UTF-8", { ZipEntry { "A.preset", juce::MemoryBlock ("<Vexoran>\xff\xfe</Vexoran>", 21), true, 0, std::nullopt, {} } } },
         { "more than 16 MiB of text", tooMuchText },
     };
 
@@ -295,7 +298,7 @@ TEST_F (PresetPacks, ZipBombAndOversizedArchiveAreRefusedUnread)
     addExistingPresets();
 
     // 64 MiB of zeros behind a declared size of 1,000 bytes: the reader stops at 256 KiB.
-    ZipEntry bomb { "Bomb.preset", {}, true, 64LL << 20, 1000u };
+    ZipEntry bomb { "Bomb.preset", {}, true, 64LL << 20, 1000u, {} };
     expectRefused (archive ("bomb.zip", { preset ("A.preset"), bomb }), "a zip bomb");
 
     // Sparse, so the test does not write 16 MiB; reading it whole would still cost the import.
@@ -308,7 +311,7 @@ TEST_F (PresetPacks, ZipBombAndOversizedArchiveAreRefusedUnread)
     // At exactly 16 MiB the size is fine; the archive is then judged by its content.
     const auto atLimit = scratch.getChildFile ("atlimit.zip");
     const auto withPadding = [] (size_t bytes) {
-        return assembleZip ({ preset ("Kick.preset"), ZipEntry { "padding.bin", juce::MemoryBlock (bytes, true), false, 0, std::nullopt } });
+        return assembleZip ({ preset ("Kick.preset"), ZipEntry { "padding.bin", juce::MemoryBlock (bytes, true), false, 0, std::nullopt, {} } });
     };
     const auto padding = static_cast<size_t> (Presets::maxImportArchiveBytes) - withPadding (0).getSize();
     const auto file = withPadding (padding);

@@ -85,8 +85,8 @@ juce::MemoryBlock assembleZip (const std::vector<ZipEntry>& entries)
     for (const auto& entry : entries)
     {
         const auto packed = pack (entry);
-        const auto name = entry.name.toRawUTF8();
-        const auto nameLength = static_cast<int> (entry.name.getNumBytesAsUTF8());
+        const auto name = entry.rawName.empty() ? entry.name.toRawUTF8() : entry.rawName.c_str();
+        const auto nameLength = static_cast<int> (entry.rawName.empty() ? entry.name.getNumBytesAsUTF8() : entry.rawName.size());
         const auto declared = entry.declaredSize.value_or (packed.size);
         const auto method = entry.deflate ? 8 : 0;
         const auto offset = static_cast<uint32_t> (out.getPosition());

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Vexoran::Testing
@@ -18,11 +19,12 @@ struct ZipEntry
     bool deflate = true;
     juce::int64 zeroBytes = 0;                 // when > 0, the content is this many zero bytes, never held in memory
     std::optional<uint32_t> declaredSize;      // the uncompressed size written in the headers, when it should lie
+    std::string rawName;                       // when set, written instead of name: bytes that need not be UTF-8
 };
 
 inline ZipEntry zipEntry (const juce::String& name, const juce::String& text, bool deflate = true)
 {
-    return { name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), deflate, 0, std::nullopt };
+    return { name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), deflate, 0, std::nullopt, {} };
 }
 
 /** A standard ZIP archive (local headers, central directory, end record) of the entries in order. */
