@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in a build folder of their own and runs each one for a
 # bounded time against its corpus. Usage: scripts/fuzz.sh [seconds per target, default 60]
+# (VEXORAN_FUZZ_TARGETS="pack_import" runs only the targets named)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VEXORAN_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-60}"
 jobs="${VEXORAN_JOBS:-2}"
-targets=(state_block preset_text pack_import)
+read -r -a targets <<< "${VEXORAN_FUZZ_TARGETS:-state_block preset_text pack_import}"
 
 export CCACHE_SLOPPINESS=time_macros
 cmake -S "$root" -B "$build" -G Ninja \

@@ -1,7 +1,12 @@
 #include "presets/ImportJob.h"
 
+#include "platform/FolderListing.h"
+#include "platform/Utf8.h"
 #include "presets/PresetConstants.h"
 #include "presets/PresetFiles.h"
+
+#include <cctype>
+#include <cstring>
 
 namespace Vexoran
 {
@@ -25,32 +30,51 @@ juce::StringArray splitPath (const juce::String& path)
     }
 }
 
-/** Names that are not UTF-8, or hold control characters, do not come back from the disk as the
-    same text: the library would not find the preset it was told was imported. */
-bool isPlainText (const juce::String& name)
+/** True when the stored bytes end in ".preset" in any letter case. Judged on the bytes, because
+    the name may not be text yet. */
+bool hasPresetExtension (const juce::String& storedName)
 {
-    const auto* bytes = name.toRawUTF8();
-    if (! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (name.getNumBytesAsUTF8())))
+    const auto* bytes = storedName.toRawUTF8();
+    const auto size = std::strlen (bytes);
+    const auto extension = std::strlen (Presets::presetExtension);
+    if (size < extension)
         return false;
+    for (size_t i = 0; i < extension; ++i)
+        if (std::tolower (static_cast<unsigned char> (bytes[size - extension + i])) != Presets::presetExtension[i])
+            return false;
+    return true;
+}
 
+/** An archive entry's name as text, with backslashes as slashes, only when its bytes are
+    well-formed UTF-8. JUCE's string functions are not safe on anything else: a stray
+    continuation byte decodes as the end of the text, and copying such a string writes past
+    its buffer. So nothing but this touches a name before it has passed. */
+bool entryPath (const juce::String& storedName, juce::String& path)
+{
+    const auto* bytes = storedName.toRawUTF8();
+    const auto size = std::strlen (bytes);
+    if (! Platform::isWellFormedUtf8 (bytes, size))
+        return false;
+    path = juce::String::fromUTF8 (bytes, static_cast<int> (size)).replaceCharacter ('\\', '/');
+    return true;
+}
+
+bool hasNoControlCharacters (const juce::String& name)
+{
     for (auto c = name.getCharPointer(); ! c.isEmpty(); ++c)
         if (*c < 0x20 || *c == 0x7f)
             return false;
     return true;
 }
 
-bool isPresetEntryName (const juce::String& name) { return name.endsWithIgnoreCase (Presets::presetExtension); }
-
-bool usesPacksLayout (const juce::String& name)
-{
-    return isPresetEntryName (name) && name.startsWithIgnoreCase (juce::String (Presets::packsFolderName) + "/");
-}
+bool usesPacksLayout (const juce::String& path) { return path.startsWithIgnoreCase (juce::String (Presets::packsFolderName) + "/"); }
 } // namespace
 
 bool isSafePathComponent (const juce::String& component)
 {
     return component.isNotEmpty()
-        && isPlainText (component)
+        && Platform::isWellFormedUtf8 (component.toRawUTF8(), component.getNumBytesAsUTF8())
+        && hasNoControlCharacters (component)
         && component == component.trim()
         && ! component.startsWithChar ('.')
         && ! component.endsWithChar ('.')
@@ -112,11 +136,13 @@ void PresetManager::ImportJob::run()
 
 bool PresetManager::ImportJob::importFolder()
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (source, false, Presets::presetWildcard, juce::File::findFiles))
+    for (const auto& file : Platform::listChildren (source, Platform::ChildKind::files))
     {
+        if (! file.getFileName().endsWithIgnoreCase (Presets::presetExtension))
+            continue;
         if (isCancelled() || filesWritten >= Presets::maxImportedPresets)
             return false;
-        if (! importSingleFile (entry.getFile()))
+        if (! importSingleFile (file))
             return false;
     }
     return true;
@@ -148,14 +174,22 @@ bool PresetManager::ImportJob::importArchive()
     if (count > Presets::maxImportArchiveEntries)
         return false;
 
-    const auto entryName = [&archive] (int index) { return archive.getEntry (index)->filename.replaceCharacter ('\\', '/'); };
-
+    // First pass: the layout. A preset entry whose name is not text fails the import here; other
+    // entries are skipped without reading their names as text.
     auto packsLayout = false;
     for (int i = 0; i < count; ++i)
     {
         if (isCancelled())
             return false;
-        packsLayout = packsLayout || usesPacksLayout (entryName (i));
+
+        const auto& stored = archive.getEntry (i)->filename;
+        if (! hasPresetExtension (stored))
+            continue;
+
+        juce::String path;
+        if (! entryPath (stored, path))
+            return false;
+        packsLayout = packsLayout || usesPacksLayout (path);
     }
 
     for (int i = 0; i < count; ++i)
@@ -163,13 +197,14 @@ bool PresetManager::ImportJob::importArchive()
         if (isCancelled())
             return false;
 
-        const auto entryPath = entryName (i);
-        if (! isPresetEntryName (entryPath))
+        const auto* entry = archive.getEntry (i);
+        juce::String path;
+        if (! hasPresetExtension (entry->filename))
             continue;
-        if (archive.getEntry (i)->uncompressedSize > static_cast<juce::int64> (Presets::maxDocumentBytes))
+        if (! entryPath (entry->filename, path) || entry->uncompressedSize > static_cast<juce::int64> (Presets::maxDocumentBytes))
             return false;
 
-        const auto components = splitPath (entryPath);
+        const auto components = splitPath (path);
         for (const auto& component : components)
             if (! isSafePathComponent (component))
                 return false;

@@ -2,6 +2,7 @@
 
 #include "diagnostics/OrphanedThreads.h"
 #include "engine/ParameterLayout.h"
+#include "platform/FolderListing.h"
 #include "presets/ImportJob.h"
 #include "presets/FactoryPresets.h"
 #include "presets/LegacyMigration.h"
@@ -17,9 +18,14 @@ namespace
 {
 using Entry = PresetManager::PresetEntry;
 
-juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind, const juce::String& pattern)
+bool isPresetFileName (const juce::File& file) { return file.getFileName().endsWithIgnoreCase (Presets::presetExtension); }
+
+std::vector<juce::File> sortedChildren (const juce::File& folder, Platform::ChildKind kind)
 {
-    auto found = folder.findChildFiles (whatToFind, false, pattern);
+    auto found = Platform::listChildren (folder, kind);
+    if (kind == Platform::ChildKind::files)
+        found.erase (std::remove_if (found.begin(), found.end(), [] (const juce::File& f) { return ! isPresetFileName (f); }), found.end());
+
     std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
     });
@@ -28,7 +34,7 @@ juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind
 
 void appendFileEntries (std::vector<Entry>& list, const juce::File& folder, const juce::String& group)
 {
-    for (const auto& file : sortedChildren (folder, juce::File::findFiles, Presets::presetWildcard))
+    for (const auto& file : sortedChildren (folder, Platform::ChildKind::files))
         list.push_back ({ file.getFileNameWithoutExtension(), Entry::fileKind, file, {}, group });
 }
 
@@ -121,7 +127,7 @@ void PresetManager::rescanUserPresets()
 
     const auto packs = userFolder.getChildFile (Presets::packsFolderName);
     if (packs.isDirectory())
-        for (const auto& pack : sortedChildren (packs, juce::File::findDirectories, "*"))
+        for (const auto& pack : sortedChildren (packs, Platform::ChildKind::folders))
             appendFileEntries (userEntries, pack, pack.getFileName());
 }
 
@@ -342,8 +348,12 @@ void PresetManager::deleteUserPreset (int index)
 void PresetManager::deletePackFolderIfEmpty (const juce::File& folder, const juce::File& packs)
 {
     const auto sitsInPacks = folder.getParentDirectory().getFullPathName().equalsIgnoreCase (packs.getFullPathName());
-    if (sitsInPacks && folder.findChildFiles (juce::File::findFiles, false, Presets::presetWildcard).isEmpty())
-        folder.deleteRecursively();
+    if (! sitsInPacks)
+        return;
+
+    const auto files = Platform::listChildren (folder, Platform::ChildKind::files);
+    if (std::none_of (files.begin(), files.end(), isPresetFileName))
+        Platform::deleteFolderTree (folder);
 }
 
 void PresetManager::loadPrevious()

@@ -1,5 +1,6 @@
 #include "presets/PresetPacks.h"
 
+#include "platform/FolderListing.h"
 #include "platform/SafeFiles.h"
 #include "presets/ImportJob.h"
 #include "presets/PresetConstants.h"
@@ -19,8 +20,9 @@ bool finishSinglePreset (PresetManager& manager, const PresetManager::ImportJob&
     for (int n = 2; target.exists(); ++n)
         target = folder.getChildFile (name + " " + juce::String (n) + Presets::presetExtension);
 
-    const auto staged = job.staging.findChildFiles (juce::File::findFiles, false, Presets::presetWildcard, juce::File::FollowSymlinks::no);
-    if (staged.size() != 1 || ! Platform::moveWithoutReplacing (staged.getFirst(), target))
+    const auto staged = Platform::listChildren (job.staging, Platform::ChildKind::files);
+    if (staged.size() != 1 || ! staged.front().getFileName().endsWithIgnoreCase (Presets::presetExtension)
+        || ! Platform::moveWithoutReplacing (staged.front(), target))
         return false;
 
     job.staging.deleteRecursively();

@@ -2,6 +2,8 @@
 
 #include "engine/ParameterIDs.h"
 
+#include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace Vexoran;
@@ -65,6 +67,25 @@ TEST_F (PresetLibrary, ListsUserAndPackPresetsByNameIgnoringCaseAndGroupsThem)
     rescan();
     EXPECT_FALSE (library().getGroupNames().contains ("User Presets"));
     EXPECT_TRUE (library().getGroupNames().contains ("Zed"));
+}
+
+TEST_F (PresetLibrary, NamesThatAreNotUtf8AreLeftOutOfTheScan)
+{
+    // A stray continuation byte (an old archive's "Ç", say) reads as the end of the text in
+    // JUCE's strings; such a name must not reach one.
+    writePreset ("Kick.preset");
+    writePreset ("Packs/Glue/Tape.preset");
+    const auto root = userFolder.getFullPathName().toStdString();
+    ASSERT_EQ (mkdir ((root + "/Packs/\x80" "Bad").c_str(), 0700), 0);
+    for (const auto* raw : { "/K\x80" "ck.preset", "/Packs/Glue/Sn\xc0\xaf" "re.preset", "/Packs/\x80" "Bad/Hat.preset" })
+        ASSERT_TRUE (std::ofstream (root + raw) << "<Vexoran/>");
+    rescan();
+
+    juce::StringArray files;
+    for (const auto& entry : library().getEntries())
+        if (entry.isFile())
+            files.add (entry.group + "/" + entry.name);
+    EXPECT_EQ (files, juce::StringArray ({ "User Presets/Kick", "Glue/Tape" }));
 }
 
 TEST_F (PresetLibrary, TheCurrentPresetIsFoundAgainByNameAfterEveryRescan)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +155,8 @@ TEST_F (PresetPacks, HostileOrInvalidArchivesFailWholeAndChangeNothing)
         { "an entry declared too large", { zipEntry ("Big.preset", paddedPresetText (262200)) } },
         { "one invalid preset among good ones", { preset ("A.preset"), zipEntry ("B.preset", "<Vexoran><PARAM"), preset ("C.preset") } },
         { "a name that is not UTF-8", { ZipEntry { {}, preset ("x").content, true, 0, std::nullopt, "Drums/Sn\x9f\x90" "e.preset" } } },
+        { "a stray continuation byte in a name", { ZipEntry { {}, preset ("x").content, true, 0, std::nullopt, "Packs/Drums/K\x80" "ck.preset" } } },
+        { "an overlong slash in a name", { ZipEntry { {}, preset ("x").content, true, 0, std::nullopt, "..\xc0\xaf" "Kick.preset" } } },
         { "a name with a control character", { preset ("Kick\x01.preset") } },
         { "text that is not UTF-8", { ZipEntry { "A.preset", juce::MemoryBlock ("<Vexoran>\xff\xfe</Vexoran>", 21), true, 0, std::nullopt, {} } } },
         { "more than 16 MiB of text", tooMuchText },
@@ -171,6 +174,15 @@ TEST_F (PresetPacks, HostileOrInvalidArchivesFailWholeAndChangeNothing)
     garbage.replaceWithText ("PK this is not a zip file");
     expectRefused (garbage, "a file that is not a ZIP archive");
     expectRefused (scratch.getChildFile ("missing.zip"), "a source that does not exist");
+}
+
+TEST_F (PresetPacks, OtherEntriesAreSkippedWhateverTheirNames)
+{
+    const auto outcome = import (archive ("Mixed.zip", { preset ("Kick.preset"),
+                                                         ZipEntry { {}, juce::MemoryBlock ("x", 1), true, 0, std::nullopt, "Lis\x80mich.txt" },
+                                                         zipEntry ("../../outside.txt", "ignored") }));
+    ASSERT_TRUE (outcome.ok);
+    EXPECT_EQ (presetsIn ("Mixed"), juce::StringArray ({ "Kick" }));
 }
 
 TEST_F (PresetPacks, EntryLimitIsInclusive)
@@ -270,6 +282,7 @@ TEST_F (PresetPacks, FolderImportsItsOwnPresetsAsOnePack)
     folder.getChildFile ("Snare.preset").replaceWithText (presetText());
     folder.getChildFile ("Nested/Deep.preset").replaceWithText (presetText());
     folder.getChildFile ("notes.txt").replaceWithText ("skipped");
+    std::ofstream (folder.getFullPathName().toStdString() + "/K\x80" "ck.preset") << presetText();
 
     const auto outcome = import (folder);
     ASSERT_TRUE (outcome.ok);
