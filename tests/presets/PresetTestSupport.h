@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/VexoranAudioProcessor.h"
+#include "platform/FolderListing.h"
 #include "presets/PresetManager.h"
 #include "support/AudioTestUtils.h"
 #include "support/TestEnvironment.h"
@@ -21,7 +22,7 @@ protected:
     {
         // Never let a test near a real user's presets.
         ASSERT_TRUE (userFolder.getFullPathName().startsWith (juce::String (temporaryHome()))) << userFolder.getFullPathName();
-        userFolder.deleteRecursively();
+        Platform::deleteFolderTree (userFolder);
         ASSERT_TRUE (userFolder.createDirectory());
         scratch = juce::File (juce::String (temporaryHome())).getNonexistentChildFile ("scratch", "");
         ASSERT_TRUE (scratch.createDirectory());
@@ -30,9 +31,11 @@ protected:
 
     void TearDown() override
     {
+        // Not JUCE's deleteRecursively: some tests leave names that are not UTF-8, which JUCE's
+        // own listing cannot hold.
         processor.reset();
-        userFolder.deleteRecursively();
-        scratch.deleteRecursively();
+        Platform::deleteFolderTree (userFolder);
+        Platform::deleteFolderTree (scratch);
     }
 
     /** A new instance, as when the host loads the plug-in again: the folder is scanned afresh. */

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <filesystem>
+#include <system_error>
+
 int main (int argc, char** argv)
 {
     // Before anything can look at the user's folders.
@@ -15,7 +18,11 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
+    // Not JUCE's deleteRecursively: a failed test may leave names that are not UTF-8 behind.
     if (std::getenv ("VEXORAN_KEEP_TEST_HOME") == nullptr)
-        juce::File (juce::String (Vexoran::Testing::temporaryHome())).deleteRecursively();
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (Vexoran::Testing::temporaryHome(), ignored);
+    }
     return result;
 }
