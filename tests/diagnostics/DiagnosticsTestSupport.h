@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagnostics/Clock.h"
+#include "support/TestEnvironment.h"
 
 #include <juce_core/juce_core.h>
 
@@ -71,7 +72,7 @@ class TemporaryFolder
 {
 public:
     TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vexoran-diag-", ""))
+        : folder (juce::File (juce::String (Vexoran::Testing::temporaryHome())).getNonexistentChildFile ("vexoran-diag-", ""))
     {
         folder.createDirectory();
     }

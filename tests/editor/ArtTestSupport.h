@@ -2,6 +2,7 @@
 
 #include "editor/art/ArtResources.h"
 #include "editor/art/EditorArt.h"
+#include "support/TestEnvironment.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -40,7 +41,7 @@ struct BreadcrumbLog
 struct ArtFolder
 {
     ArtFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vexoran-art-", ""))
+        : folder (juce::File (juce::String (Vexoran::Testing::temporaryHome())).getNonexistentChildFile ("vexoran-art-", ""))
     {
         folder.createDirectory();
     }

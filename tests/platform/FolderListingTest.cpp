@@ -1,5 +1,6 @@
 #include "platform/FolderListing.h"
 #include "platform/Utf8.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST (PlatformUtf8, AcceptsOnlyWellFormedSequences)
 
 TEST (PlatformFolderListing, ListsFilesAndFoldersButNoNameJuceCannotHold)
 {
-    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vexoran-listing-", "");
+    const auto root = juce::File (juce::String (Vexoran::Testing::temporaryHome())).getNonexistentChildFile ("vexoran-listing-", "");
     ASSERT_TRUE (root.getChildFile ("Sub").createDirectory());
     const auto path = root.getFullPathName().toStdString();
     for (const auto* name : { "/Kick.preset", "/.hidden.preset", "/K\x80" "ck.preset", "/Sub/inner.preset" })
@@ -48,7 +49,7 @@ TEST (PlatformFolderListing, ListsFilesAndFoldersButNoNameJuceCannotHold)
     EXPECT_TRUE (listChildren (root.getChildFile ("missing"), ChildKind::files).empty());
 
     // Deleting removes every name, leaves what a link points to, and never follows the link.
-    const auto outside = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vexoran-outside-", "");
+    const auto outside = juce::File (juce::String (Vexoran::Testing::temporaryHome())).getNonexistentChildFile ("vexoran-outside-", "");
     ASSERT_TRUE (outside.createDirectory() && outside.getChildFile ("keep.preset").replaceWithText ("keep"));
     ASSERT_EQ (symlink (outside.getFullPathName().toRawUTF8(), (path + "/Sub/LinkOut").c_str()), 0);
     EXPECT_TRUE (deleteFolderTree (root));

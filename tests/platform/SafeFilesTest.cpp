@@ -1,4 +1,5 @@
 #include "platform/SafeFiles.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ protected:
         return names;
     }
 
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vexoran-safe-files-", "");
+    juce::File root = juce::File (juce::String (Vexoran::Testing::temporaryHome())).getNonexistentChildFile ("vexoran-safe-files-", "");
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/PropertyListWriter.h"
 #include "platform/Sha256.h"
 #include "presets/LegacyMigration.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ protected:
         fs::create_symlink (target, at);
     }
 
-    const fs::path base = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vexoran-legacy-", "").getFullPathName().toStdString();
+    const fs::path base = juce::File (juce::String (Vexoran::Testing::temporaryHome())).getNonexistentChildFile ("vexoran-legacy-", "").getFullPathName().toStdString();
     const fs::path appData = base / ".config";
     const fs::path source = Legacy::sourceFolder (juce::File (appData.string())).getFullPathName().toStdString();
     const fs::path destination = Legacy::destinationFolder (juce::File (appData.string())).getFullPathName().toStdString();
