@@ -1,6 +1,7 @@
 #include "dsp/Compressor.h"
 
 #include "dsp/BiquadDesign.h"
+#include "dsp/EnvelopeCoefficient.h"
 
 #include <cmath>
 
@@ -54,8 +55,7 @@ void Compressor::reset() noexcept
 
 float Compressor::timeCoefficient (float milliseconds) const noexcept
 {
-    const auto samples = sampleRate * static_cast<double> (milliseconds) * 0.001;
-    return samples > 0.0 ? static_cast<float> (std::exp (-1.0 / samples)) : 0.0f;
+    return envelopeCoefficient (static_cast<double> (milliseconds) * 0.001, sampleRate);
 }
 
 void Compressor::setAttack (float milliseconds) noexcept

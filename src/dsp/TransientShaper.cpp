@@ -1,6 +1,7 @@
 #include "dsp/TransientShaper.h"
 
 #include "dsp/BiquadDesign.h"
+#include "dsp/EnvelopeCoefficient.h"
 
 #include <cmath>
 
@@ -12,11 +13,6 @@ constexpr double detectorCorner = 100.0;
 constexpr double rampSeconds = 0.02;
 constexpr float maximumAttackDb = 12.0f;
 constexpr float maximumSustainDb = 6.0f;
-
-float envelopeCoefficient (double seconds, double sampleRate) noexcept
-{
-    return static_cast<float> (std::exp (-1.0 / (seconds * sampleRate)));
-}
 } // namespace
 
 TransientShaper::TransientShaper()
