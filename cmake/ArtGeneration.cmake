@@ -58,11 +58,3 @@ add_custom_target(vexoran_art_preview
     DEPENDS vexoran-artpreview
     COMMENT "Composing the art previews into ${VEXORAN_ART_PREVIEW_DIR}"
     VERBATIM)
-
-# The host tests check every bundle's art folder against the resource table.
-if(TARGET vexoran_host_tests)
-    target_include_directories(vexoran_host_tests PRIVATE "${CMAKE_SOURCE_DIR}/src")
-    target_compile_definitions(vexoran_host_tests PRIVATE
-        VEXORAN_STANDALONE_APP="$<TARGET_FILE:vexoran_core_Standalone>")
-    add_dependencies(vexoran_host_tests vexoran_core_Standalone)
-endif()

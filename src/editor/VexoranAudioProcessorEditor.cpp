@@ -1,18 +1,937 @@
 #include "editor/VexoranAudioProcessorEditor.h"
 
+#include "diagnostics/SessionLog.h"
+#include "editor/HoverTexts.h"
+#include "editor/ModuleTable.h"
+#include "editor/WindowSize.h"
+#include "editor/art/ArtLayout.h"
+#include "engine/ParameterIDs.h"
 #include "engine/VexoranAudioProcessor.h"
+#include "presets/PresetConstants.h"
 
-VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), generic (p)
+namespace
 {
-    addAndMakeVisible (generic);
-    setResizable (true, true);
-    setSize (600, 800);
+namespace E = Vexoran::Editor;
+namespace A = Vexoran::Art;
+namespace L = Vexoran::Art::Layout;
+namespace P = Vexoran::ParamID;
+
+constexpr int editorTickMs = 16;
+constexpr float canvasW = A::editorCanvas.w, canvasH = A::editorCanvas.h;
+constexpr int workerWaitMs = 150;
+
+juce::Rectangle<float> rect (A::DesignRect r) { return { r.x, r.y, r.w, r.h }; }
+
+const char* tooltipFor (const char* key)
+{
+    const auto* text = E::findText (E::tooltips, key);
+    return text != nullptr ? text : "";
 }
 
-VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor() = default;
+void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> box, float opacity = 1.0f)
+{
+    if (image.isNull() || box.isEmpty() || opacity <= 0.0f)
+        return;
+    g.setOpacity (juce::jmin (1.0f, opacity));
+    g.drawImage (image, box, juce::RectanglePlacement::stretchToFit);
+    g.setOpacity (1.0f);
+}
+
+// Preset-bar hit areas: layout name, and the hover image each one lights.
+struct PresetBarItem
+{
+    const char* name;
+    A::DesignRect rect;
+};
+
+constexpr PresetBarItem presetBarItems[] = {
+    { "settingsButton", L::settingsButton },     { "prevPresetButton", L::prevPresetButton },
+    { "presetNameButton", L::presetNameButton }, { "nextPresetButton", L::nextPresetButton },
+    { "savePresetButton", L::savePresetButton },
+};
+
+double systemClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
+} // namespace
+
+//==============================================================================
+VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      audioProcessor (p),
+      parameters (p.getParameters()),
+      presets (p.getPresetManager()),
+      mainLayout ("layout.json", canvasW, canvasH),
+      popupLayout ("save-popup-layout.json", A::savePopupCanvas.w, A::savePopupCanvas.h),
+      presetWindowLayout ("preset-window-layout.json", A::presetWindowCanvas.w, A::presetWindowCanvas.h),
+      clock (systemClockMs)
+{
+    startKeyCaptureIfNeeded();
+
+    art.loadSharedControlArt();
+    dialLaf = E::acquireSharedDialLaf (art.getSharedControlImage (A::sharedDial), art.getSharedControlImage (A::sharedOffKnob));
+    dialLaf->applyPalette();
+    setLookAndFeel (dialLaf.get());
+
+    presets.addListener (this);
+
+    createDials();
+    createDriveModeHits();
+    registerArtworkAreas();
+    createSwitches();
+    createSliders();
+    createModeButtons();
+    createModuleSwitches();
+    listenToParameters();
+    createPresetBar();
+    applyLayoutOverrides();
+    buildHostedLayouts();
+
+    formatters = E::buildFormatterMap();
+    presetName = presets.getCurrentPresetName();
+    addMouseListener (this, true);
+
+    setResizable (true, true);
+    setResizeLimits (E::minWidth, E::minHeight, E::maxWidth, E::maxHeight);
+    if (auto* constrainer = getConstrainer())
+        constrainer->setFixedAspectRatio (E::aspectRatio);
+    setInitialSize();
+
+    startTimer (editorTickMs);
+
+    Vexoran::Diagnostics::logLine ("editor opened  " + juce::String (getWidth()) + "x" + juce::String (getHeight()));
+    built.store (true);
+}
+
+VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
+{
+    built.store (false);
+    tearingDown.store (true);
+    Vexoran::Diagnostics::logLine ("editor closing");
+
+    presets.removeListener (this);
+    E::saveWidth (getWidth());
+    stopTimer();
+
+    stopWorkers (E::WaitBudget (switches.teardownForceTimeout ? 0.0 : (double) workerWaitMs, clock));
+    stopTimer();
+    setLookAndFeel (nullptr);
+
+    for (const auto& id : listenedParameters)
+        parameters.removeParameterListener (id, this);
+
+    removeMouseListener (this);
+    presetBar = {};
+    moduleSwitches.clear();
+    modeButtons.clear();
+    magnitudeAttachment.reset();
+    magnitudeSlider.reset();
+    eqSlider.reset();
+    buttonAttachments.clear();
+    boomSolo.reset();
+    globalPower.reset();
+    eqLowSwitch.reset();
+    eqHighSwitch.reset();
+    driveModeHits.clear();
+    dials.clear();
+    Vexoran::Diagnostics::logLine ("editor members destroyed");
+}
+
+//==============================================================================
+void VexoranAudioProcessorEditor::createDials()
+{
+    for (const auto& spec : L::dials)
+    {
+        Dial dial;
+        dial.parameterID = spec.parameter;
+        dial.slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        dial.slider->setName (spec.parameter);
+        dial.slider->setTooltip (tooltipFor (spec.parameter));
+        dial.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, spec.parameter, *dial.slider);
+        dial.slider->addListener (this);
+        addAndMakeVisible (*dial.slider);
+        mainLayout.add (spec.parameter, dial.slider.get(), rect (spec.rect));
+        dials.push_back (std::move (dial));
+    }
+}
+
+void VexoranAudioProcessorEditor::createDriveModeHits()
+{
+    for (int i = 0; i < (int) std::size (L::driveModes); ++i)
+    {
+        const auto& spec = L::driveModes[i];
+        auto hit = std::make_unique<E::ModeHit> (spec.name, i);
+        trackOwnEdit (*hit, P::distMode);
+        hit->onClick = [this, i] { writeFromClick (P::distMode, (float) i); };
+        addAndMakeVisible (*hit);
+        mainLayout.add (spec.name, hit.get(), rect (spec.hit));
+        driveModeHits.push_back (std::move (hit));
+    }
+}
+
+void VexoranAudioProcessorEditor::registerArtworkAreas()
+{
+    for (const auto& spec : L::driveModes)
+        mainLayout.add (juce::String (spec.name) + "_light", nullptr, rect (spec.light));
+
+    const L::NamedRect areas[] = {
+        { "vu_peak_light", L::vuPeakLight },
+        { "vu_pivot", L::vuPivot },
+        { "vu_rest", L::vuRest },
+        { "vu_peak", L::vuPeak },
+        { "eqSlider_low_offset", L::eqSliderLowOffset },
+        { "eqSlider_high_offset", L::eqSliderHighOffset },
+        { "compGauge", L::compGauge },
+        { "tape_reels", L::tapeReels },
+        { "hoverDescBar", L::hoverDescBar },
+        { "eqPill", L::eqPill },
+    };
+    for (const auto& item : areas)
+        mainLayout.add (item.name, nullptr, rect (item.rect));
+}
+
+void VexoranAudioProcessorEditor::createSwitches()
+{
+    const auto& lit = art.getSharedControlImage (A::sharedSwitch);
+    const auto& dim = art.getSharedControlImage (A::sharedSwitchOff);
+    const auto bypassed = [this] { return raw (P::bypass) >= 0.5f; };
+
+    const auto attach = [this] (juce::Button& button, const char* parameterID)
+    { buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, parameterID, button)); };
+
+    eqLowSwitch = std::make_unique<E::SwitchButton> (P::eqLowMode, lit, dim);
+    eqHighSwitch = std::make_unique<E::SwitchButton> (P::eqHighMode, lit, dim);
+    for (auto* button : { eqLowSwitch.get(), eqHighSwitch.get() })
+    {
+        const auto id = button->getName();
+        button->isDimmed = bypassed;
+        button->setTooltip (tooltipFor (id.toRawUTF8()));
+        trackOwnEdit (*button, id);
+        attach (*button, id.toRawUTF8());
+        addAndMakeVisible (*button);
+    }
+    mainLayout.add (P::eqLowMode, eqLowSwitch.get(), rect (L::eqLowMode));
+    mainLayout.add (P::eqHighMode, eqHighSwitch.get(), rect (L::eqHighMode));
+
+    boomSolo = std::make_unique<E::LedHitbox> (P::compBoomSolo);
+    globalPower = std::make_unique<E::LedHitbox> ("globalPowerButton");
+    const std::pair<E::LedHitbox*, const char*> leds[] = { { boomSolo.get(), P::compBoomSolo }, { globalPower.get(), P::bypass } };
+    for (auto [led, parameterID] : leds)
+    {
+        led->setTooltip (tooltipFor (led->getName().toRawUTF8()));
+        trackOwnEdit (*led, parameterID);
+        attach (*led, parameterID);
+        addAndMakeVisible (*led);
+    }
+    mainLayout.add (P::compBoomSolo, boomSolo.get(), rect (L::compBoomSolo));
+    mainLayout.add ("globalPowerButton", globalPower.get(), rect (L::globalPowerButton));
+}
+
+void VexoranAudioProcessorEditor::createSliders()
+{
+    auto* low = parameters.getParameter (P::eqHpfFreq);
+    auto* high = parameters.getParameter (P::eqLpfFreq);
+    jassert (low != nullptr && high != nullptr);
+    eqSlider = std::make_unique<E::EqRangeSlider> (*low, *high);
+    eqSlider->onPress = [this] (bool pressed)
+    {
+        for (auto id : { P::eqHpfFreq, P::eqLpfFreq })
+            pressed ? switchOn.beginOwnEdit (id) : switchOn.endOwnEdit (id);
+    };
+    eqSlider->onDragStart = [this] (E::EqRangeSlider::Handle handle)
+    {
+        const auto id = handle == E::EqRangeSlider::highHandle ? P::eqLpfFreq : P::eqHpfFreq;
+        pill.begin (id, eqSlider.get(), true, E::valueText (formatters, parameters, id, eqSlider->getCornerValue (handle)), now());
+        requestRepaint (pillRepaintArea());
+    };
+    eqSlider->onDragValueChanged = [this]
+    {
+        const auto handle = eqSlider->getDraggedHandle();
+        pill.setText (E::valueText (formatters, parameters, pill.getParameterID(), eqSlider->getCornerValue (handle)));
+        repaint();
+    };
+    eqSlider->onDragEnd = [this] (E::EqRangeSlider::Handle) { pill.end(); };
+    addAndMakeVisible (*eqSlider);
+    mainLayout.add ("eqRangeSlider", eqSlider.get(), rect (L::eqRangeSlider));
+
+    magnitudeSlider = std::make_unique<E::InvisibleSlider> (P::magnitude);
+    magnitudeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, P::magnitude, *magnitudeSlider);
+    magnitudeSlider->addListener (this);
+    addAndMakeVisible (*magnitudeSlider);
+    mainLayout.add (P::magnitude, magnitudeSlider.get(), rect (L::magnitude));
+}
+
+void VexoranAudioProcessorEditor::createModeButtons()
+{
+    for (const auto& spec : L::modeButtons)
+    {
+        ModeButton mode;
+        const auto name = juce::String (spec.name);
+        mode.parameterID = name.startsWith ("srBtn") ? P::resSampleRate : P::resBitDepth;
+        mode.value = name.startsWith ("srBtn") ? (name == "srBtn_44k" ? 44100.0f : name.fromFirstOccurrenceOf ("_", false, false).getFloatValue() * 1000.0f)
+                                               : name.fromFirstOccurrenceOf ("_", false, false).getFloatValue();
+        mode.glow = { spec.glow.x, spec.glow.y, spec.glow.w, spec.glow.h };
+        mode.button = std::make_unique<E::InvisibleHitButton> (name);
+        trackOwnEdit (*mode.button, mode.parameterID);
+        mode.button->onClick = [this, id = mode.parameterID, value = mode.value] { writeFromClick (id, value); };
+        addAndMakeVisible (*mode.button);
+        mainLayout.add (name, mode.button.get(), rect (spec.rect));
+        modeButtons.push_back (std::move (mode));
+    }
+}
+
+void VexoranAudioProcessorEditor::createModuleSwitches()
+{
+    for (int i = 0; i < (int) std::size (E::modules); ++i)
+    {
+        const auto& module = E::modules[i];
+        ModuleSwitch entry;
+        entry.module = i;
+        entry.button = std::make_unique<E::InvisibleHitButton> (module.titleLayout);
+        trackOwnEdit (*entry.button, module.enableParameter);
+        entry.button->onClick = [this, id = juce::String (module.enableParameter)]
+        { writeFromClick (id, raw (id.toRawUTF8()) > 0.5f ? 0.0f : 1.0f); };
+        addAndMakeVisible (*entry.button);
+        mainLayout.add (module.titleLayout, entry.button.get(), rect (L::moduleTitles[i].rect));
+        moduleSwitches.push_back (std::move (entry));
+    }
+}
+
+void VexoranAudioProcessorEditor::listenToParameters()
+{
+    for (const auto& module : E::modules)
+    {
+        for (auto* control : module.controls)
+            if (control != nullptr)
+                listenedParameters.push_back (control);
+        listenedParameters.push_back (module.enableParameter);
+    }
+    for (auto* id : E::otherListenedParameters)
+        listenedParameters.push_back (id);
+
+    for (const auto& id : listenedParameters)
+        parameters.addParameterListener (id, this);
+}
+
+void VexoranAudioProcessorEditor::createPresetBar()
+{
+    for (size_t i = 0; i < presetBar.size(); ++i)
+    {
+        const auto& item = presetBarItems[i];
+        auto button = std::make_unique<E::InvisibleHitButton> (item.name);
+        button->setTooltip (tooltipFor (item.name));
+        addAndMakeVisible (*button);
+        mainLayout.add (item.name, button.get(), rect (item.rect));
+        presetBar[i] = std::move (button);
+    }
+    presetBar[0]->onClick = [this] { toggleSettingsWindow(); };
+    presetBar[1]->onClick = [this] { stepPreset (-1); };
+    presetBar[2]->onClick = [this] { openPresetBrowser(); };
+    presetBar[3]->onClick = [this] { stepPreset (1); };
+    presetBar[4]->onClick = [this] { saveCurrentPreset(); };
+}
+
+void VexoranAudioProcessorEditor::applyLayoutOverrides()
+{
+    const auto folder = presets.getUserFolder();
+    mainLayout.loadOverrides (folder);
+
+    const auto glowDocument = E::readOverrideFile (folder.getChildFile ("glow_layout.json"));
+    for (auto& mode : modeButtons)
+    {
+        juce::Rectangle<float> glow;
+        if (E::readOverrideRect (glowDocument, mode.button->getName(), glow))
+            mode.glow = { (int) glow.getX(), (int) glow.getY(), (int) glow.getWidth(), (int) glow.getHeight() };
+    }
+}
+
+void VexoranAudioProcessorEditor::buildHostedLayouts()
+{
+    popupLayout.add ("popup_nameField", nullptr, rect (L::popupNameField));
+    popupLayout.add ("popup_saveBtn", nullptr, rect (L::popupSaveButton));
+    popupLayout.add ("popup_cancelBtn", nullptr, rect (L::popupCancelButton));
+    popupLayout.loadOverrides (presets.getUserFolder());
+
+    for (const auto& item : L::presetWindowItems)
+        presetWindowLayout.add (item.name, nullptr, rect (item.rect));
+    presetWindowLayout.loadOverrides (presets.getUserFolder());
+}
+
+void VexoranAudioProcessorEditor::setInitialSize()
+{
+    std::optional<juce::Rectangle<int>> display;
+    if (auto* primary = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        display = primary->userArea;
+    const auto size = E::initialSize (display, E::readPrefsWidth (presets.getUserFolder()));
+    setBounds (getX(), getY(), size.x, size.y);
+}
+
+//==============================================================================
+void VexoranAudioProcessorEditor::trackOwnEdit (juce::Component& control, const juce::String& parameterID)
+{
+    if (auto* button = dynamic_cast<E::HitButton*> (&control))
+        button->onPress = [this, parameterID] (bool pressed)
+        { pressed ? switchOn.beginOwnEdit (parameterID) : switchOn.endOwnEdit (parameterID); };
+}
+
+void VexoranAudioProcessorEditor::writeWithGesture (const juce::String& parameterID, float normalisedValue)
+{
+    auto* parameter = parameters.getParameter (parameterID);
+    if (parameter == nullptr)
+        return;
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalisedValue));
+    parameter->endChangeGesture();
+}
+
+void VexoranAudioProcessorEditor::writeFromClick (const juce::String& parameterID, float plainValue)
+{
+    auto* parameter = parameters.getParameter (parameterID);
+    if (parameter == nullptr)
+        return;
+    switchOn.beginOwnEdit (parameterID);
+    writeWithGesture (parameterID, parameter->convertTo0to1 (plainValue));
+    switchOn.endOwnEdit (parameterID);
+    repaint();
+}
+
+void VexoranAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (! built.load() || tearingDown.load() || presets.isApplying() || selfWrite.load())
+        return;
+    switchOn.parameterChanged (parameterID);
+}
+
+void VexoranAudioProcessorEditor::applyOwedSwitchOns()
+{
+    const auto pending = switchOn.take();
+    if (! pending.anyChange)
+        return;
+
+    if (pending.modulesToWake != 0 || pending.endBypass)
+    {
+        selfWrite.store (true);
+        for (int i = 0; i < (int) std::size (E::modules) && i < 32; ++i)
+            if (((pending.modulesToWake >> i) & 1u) != 0 && raw (E::modules[i].enableParameter) < 0.5f)
+                writeWithGesture (E::modules[i].enableParameter, 1.0f);
+        if (pending.endBypass && raw (P::bypass) >= 0.5f)
+            writeWithGesture (P::bypass, 0.0f);
+        selfWrite.store (false);
+    }
+    repaint();
+}
+
+//==============================================================================
+void VexoranAudioProcessorEditor::timerCallback()
+{
+    if (! switchesRead)
+    {
+        switches = E::EditorSwitches::fromEnvironment();
+        switchesRead = true;
+    }
+
+    startKeyCaptureIfNeeded();
+    collectUpdateCheckResult();
+    collectFinishedImport();
+    applyOwedSwitchOns();
+    presets.handlePendingNotification();
+    refreshVisualState();
+
+    const auto showing = isShowing() || switches.headlessRender;
+    art.timerTick ({ showing, switches.headlessRender, isPresetBrowserVisible(), isSettingsWindowVisible() });
+    if (! showing)
+        return;
+
+    offerPromptsIfDue();
+    stepMeters();
+    stepReels();
+    syncEqSlider();
+    refreshHoverFlags();
+    refreshSettingsWindow (true);
+    applyForcedModesOnce();
+    stepValuePill();
+}
+
+void VexoranAudioProcessorEditor::refreshVisualState()
+{
+    const auto state = currentVisualState();
+    if (haveShownVisual && state.bypassOn == shownVisual.bypassOn && state.magnitudeFraction == shownVisual.magnitudeFraction
+        && state.moduleMask == shownVisual.moduleMask)
+        return;
+    shownVisual = state;
+    haveShownVisual = true;
+    repaint();
+}
+
+void VexoranAudioProcessorEditor::stepMeters()
+{
+    const auto W = (float) getWidth();
+    if (vu.step (audioProcessor.getOutputLevel()))
+        requestRepaint (E::VuMeter::geometry (area ("vu_pivot"), area ("vu_rest"), area ("vu_peak"), vu.shownLevel, W).repaintArea);
+
+    const auto active = raw (P::bypass) < 0.5f && raw (P::compEnabled) >= 0.5f && raw (P::compAmount) > 0.5f;
+    const auto gaugeArea = area ("compGauge");
+    if (gauge.step (active, audioProcessor.getGainReductionDb(), gaugeArea.getWidth()))
+        requestRepaint (gaugeArea.getSmallestIntegerContainer().expanded (1));
+}
+
+void VexoranAudioProcessorEditor::stepReels()
+{
+    const auto turning = raw (P::bypass) < 0.5f && raw (P::tapeEnabled) >= 0.5f && art.isDynamicArtLoaded();
+    if (! reels.advance (turning, now()))
+        return;
+
+    currentReelFrame = nextReelIndex == reels.frame && nextReelFrame.isValid() ? nextReelFrame : art.loadReelFrame (reels.frame);
+    nextReelIndex = (reels.frame + 1) % E::TapeReels::numFrames;
+    nextReelFrame = art.loadReelFrame (nextReelIndex);
+    requestRepaint (reelArea());
+}
+
+void VexoranAudioProcessorEditor::syncEqSlider()
+{
+    if (eqSlider == nullptr || eqSlider->isMouseButtonDown() || eqSlider->getDraggedHandle() != E::EqRangeSlider::none)
+        return;
+    if (std::abs (raw (P::eqHpfFreq) - (float) eqSlider->getMinValue()) > 0.5f
+        || std::abs (raw (P::eqLpfFreq) - (float) eqSlider->getMaxValue()) > 0.5f)
+        eqSlider->syncFromParameters();
+}
+
+void VexoranAudioProcessorEditor::refreshHoverFlags()
+{
+    std::array<bool, numHoverFlags> flags {};
+    juce::Button* buttons[numHoverFlags] = { presetBar[0].get(), presetBar[1].get(), presetBar[2].get(),
+                                             presetBar[3].get(), presetBar[4].get(), globalPower.get() };
+    for (size_t i = 0; i < flags.size(); ++i)
+        flags[i] = switches.forceHover || (buttons[i] != nullptr && (buttons[i]->isOver() || buttons[i]->isDown()));
+
+    if (flags == hoverFlags)
+        return;
+    hoverFlags = flags;
+    requestRepaint (E::toBounds (rect (A::stackPlacements[A::stackTopBar].art), canvasW, canvasH, getWidth(), getHeight()));
+}
+
+void VexoranAudioProcessorEditor::applyForcedModesOnce()
+{
+    if (forcedModesApplied || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    forcedModesApplied = true;
+
+    if (switches.forceSettings > 0)
+    {
+        toggleSettingsWindow();
+        if (switches.forceSettings >= 2)
+        {
+            art.releaseSettingsArt();
+            toggleSettingsWindow();
+            toggleSettingsWindow();
+        }
+    }
+    if (switches.forcePresets)
+        openPresetBrowser();
+}
+
+void VexoranAudioProcessorEditor::stepValuePill()
+{
+    if (! pill.isVisible())
+        return;
+    pill.tick (now());
+    requestRepaint (pillRepaintArea());
+}
+
+//==============================================================================
+void VexoranAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
+{
+    const auto id = slider->getName();
+    switchOn.beginOwnEdit (id);
+    pill.begin (id, slider, false, E::valueText (formatters, parameters, id, (float) slider->getValue()), now());
+    requestRepaint (pillRepaintArea());
+}
+
+void VexoranAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+{
+    if (pill.isDragging() && pill.getControl() == slider)
+        pill.setText (E::valueText (formatters, parameters, slider->getName(), (float) slider->getValue()));
+}
+
+void VexoranAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
+{
+    switchOn.endOwnEdit (slider->getName());
+    if (pill.getControl() == slider)
+        pill.end();
+}
+
+//==============================================================================
+void VexoranAudioProcessorEditor::mouseEnter (const juce::MouseEvent& e)
+{
+    if (hover.enter (e.eventComponent))
+        requestRepaint (helpBarArea());
+}
+
+void VexoranAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
+{
+    if (hover.exit (e.eventComponent))
+        requestRepaint (helpBarArea());
+}
+
+void VexoranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != this || ! e.mods.isPopupMenu())
+        return;
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("GUI Scale");
+    for (int k = 0; k < (int) std::size (E::scalePercents); ++k)
+    {
+        const auto percent = E::scalePercents[k];
+        menu.addItem (k + 1, juce::String (percent) + "%", true, E::isScaleTicked (percent, getWidth()));
+    }
+
+    juce::Component::SafePointer<VexoranAudioProcessorEditor> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
+                        [self] (int result)
+                        {
+                            if (self != nullptr && result >= 1 && result <= (int) std::size (E::scalePercents))
+                                self->applyScale (E::scalePercents[result - 1]);
+                        });
+}
+
+void VexoranAudioProcessorEditor::applyScale (int percent)
+{
+    const auto size = E::sizeForPercent (percent);
+    setBounds (getX(), getY(), size.x, size.y);
+    E::saveWidth (size.x);
+}
 
 void VexoranAudioProcessorEditor::resized()
 {
-    generic.setBounds (getLocalBounds());
+    const auto W = getWidth(), H = getHeight();
+    mainLayout.placeComponents (W, H);
+
+    if (eqSlider != nullptr)
+    {
+        const auto paddingFor = [W] (const char* name, const E::LayoutRegistry& layout)
+        { return juce::jmax (0, E::roundEven (layout.find (name).getWidth() * W / canvasW) / 2); };
+        const auto left = paddingFor ("eqSlider_low_offset", mainLayout);
+        const auto right = paddingFor ("eqSlider_high_offset", mainLayout);
+        const auto track = mainLayout.boundsFor ("eqRangeSlider", W, H);
+        eqSlider->setPadding (left, right);
+        eqSlider->setBounds (track.getX() - left, track.getY(), track.getWidth() + left + right, track.getHeight());
+    }
+}
+
+//==============================================================================
+void VexoranAudioProcessorEditor::presetListChanged()
+{
+    repaint();
+}
+
+void VexoranAudioProcessorEditor::currentPresetChanged()
+{
+    const auto name = presets.getCurrentPresetName();
+    if (name == presetName)
+        return;
+    presetName = name;
+    repaint();
+}
+
+void VexoranAudioProcessorEditor::stepPreset (int direction)
+{
+    if (direction < 0)
+        presets.loadPrevious();
+    else
+        presets.loadNext();
+}
+
+void VexoranAudioProcessorEditor::saveCurrentPreset()
+{
+    const auto entries = presets.getEntries();
+    const auto index = presets.getCurrentIndex();
+    if (index >= 0 && index < (int) entries.size() && entries[(size_t) index].isFile()
+        && entries[(size_t) index].group == Vexoran::Presets::userPresetsGroup)
+    {
+        presets.saveUserPreset (entries[(size_t) index].name);
+        return;
+    }
+    promptForSaveName();
+}
+
+//==============================================================================
+float VexoranAudioProcessorEditor::raw (const char* parameterID) const
+{
+    if (auto* value = parameters.getRawParameterValue (parameterID))
+        return value->load (std::memory_order_relaxed);
+    return 0.0f;
+}
+
+A::VisualState VexoranAudioProcessorEditor::currentVisualState() const
+{
+    A::VisualState state;
+    state.bypassOn = raw (P::bypass) >= 0.5f;
+    state.magnitudeFraction = juce::jlimit (0.0f, 1.0f, raw (P::magnitude) * 0.01f);
+    for (int i = 0; i < (int) std::size (E::modules) && i < 32; ++i)
+        if (raw (E::modules[i].enableParameter) >= 0.5f)
+            state.moduleMask |= uint32_t { 1 } << i;
+    return state;
+}
+
+float VexoranAudioProcessorEditor::dialLitAmount (const juce::Slider& dial) const
+{
+    if (raw (P::bypass) >= 0.5f)
+        return 0.0f;
+    const auto module = E::moduleOfControl (dial.getName().toRawUTF8());
+    if (module < 0)
+        return 1.0f;
+    return raw (E::modules[module].enableParameter) >= 0.5f ? juce::jlimit (0.0f, 1.0f, raw (P::magnitude) * 0.01f) : 0.0f;
+}
+
+int VexoranAudioProcessorEditor::selectedModeButton (const char* parameterID) const
+{
+    const auto value = raw (parameterID);
+    int best = -1;
+    float bestDistance = 0.0f;
+    for (int i = 0; i < (int) modeButtons.size(); ++i)
+    {
+        if (modeButtons[(size_t) i].parameterID != parameterID)
+            continue;
+        const auto distance = std::abs (modeButtons[(size_t) i].value - value);
+        if (best < 0 || distance < bestDistance)
+        {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+float VexoranAudioProcessorEditor::eqHandleCentreX (bool highCorner) const
+{
+    return (float) eqSlider->getX() + eqSlider->positionOf (raw (highCorner ? P::eqLpfFreq : P::eqHpfFreq));
+}
+
+juce::Rectangle<float> VexoranAudioProcessorEditor::area (const char* layoutName) const
+{
+    return mainLayout.areaFor (layoutName, (float) getWidth(), (float) getHeight());
+}
+
+juce::Rectangle<int> VexoranAudioProcessorEditor::helpBarArea() const
+{
+    return mainLayout.boundsFor ("hoverDescBar", getWidth(), getHeight()).expanded (2).getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> VexoranAudioProcessorEditor::pillRepaintArea() const
+{
+    const auto sx = (float) getWidth() / canvasW, sy = (float) getHeight() / canvasH;
+    const auto base = pill.baseArea (area ("eqPill"), sx, sy);
+    const auto now = base.withHeight (base.getHeight() + E::ValuePill::slideDistance).getSmallestIntegerContainer().expanded (2);
+    return now.getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> VexoranAudioProcessorEditor::reelArea() const
+{
+    return area ("tape_reels").getSmallestIntegerContainer().expanded (1);
+}
+
+void VexoranAudioProcessorEditor::requestRepaint (juce::Rectangle<int> region)
+{
+    if (region.isEmpty())
+        return;
+    repaintLog.addWithoutMerging (region);
+    repaint (region);
+}
+
+juce::RectangleList<int> VexoranAudioProcessorEditor::takeRepaintLog()
+{
+    auto log = repaintLog;
+    repaintLog.clear();
+    return log;
+}
+
+//==============================================================================
+void VexoranAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    art.ensureDynamicArt();
+    const auto visual = currentVisualState();
+    art.paint (g, getWidth(), getHeight(), visual);
+
+    paintLights (g, visual);
+    paintEq (g, visual.bypassOn);
+    paintMagnitudeKnob (g);
+    paintHoverHighlights (g);
+    paintReels (g, visual);
+    paintMeters (g, visual);
+    paintTexts (g);
+}
+
+void VexoranAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (! pill.isVisible())
+        return;
+    const auto sx = (float) getWidth() / canvasW, sy = (float) getHeight() / canvasH;
+    pill.draw (g, pill.drawnArea (area ("eqPill"), sx, sy), juce::Font (A::displayTypeface()));
+}
+
+void VexoranAudioProcessorEditor::paintLights (juce::Graphics& g, const A::VisualState& visual)
+{
+    // Boom solo LED.
+    const auto boomOn = ! visual.bypassOn && visual.isModuleOn (A::moduleBoom);
+    const auto soloImage = ! boomOn ? A::dynamicBoomSoloModuleOff
+                                    : (raw (P::compBoomSolo) >= 0.5f ? A::dynamicBoomSoloOn : A::dynamicBoomSoloOff);
+    drawStretched (g, art.getDynamicImage (soloImage), area (P::compBoomSolo));
+
+    // Drive mode light.
+    if (! visual.bypassOn && visual.isModuleOn (A::moduleDrive) && visual.magnitudeFraction > 0.0f)
+    {
+        const auto mode = juce::jlimit (0, (int) std::size (L::driveModes) - 1, Vexoran::choiceIndex (raw (P::distMode)));
+        const auto lightName = juce::String (L::driveModes[mode].name) + "_light";
+        drawStretched (g, art.getDynamicImage (A::dynamicModeLight), area (lightName.toRawUTF8()), visual.magnitudeFraction);
+    }
+
+    // Mode-button glows.
+    const auto& glow = art.getSharedControlImage (A::sharedButtonsGlow);
+    if (visual.bypassOn || ! visual.isModuleOn (A::moduleResampler) || glow.isNull())
+        return;
+    for (auto id : { P::resSampleRate, P::resBitDepth })
+    {
+        const auto index = selectedModeButton (id);
+        if (index < 0)
+            continue;
+        const auto& mode = modeButtons[(size_t) index];
+        const auto source = mode.glow.reduced (3);
+        const auto target = area (mode.button->getName().toRawUTF8()).reduced (3.0f * (float) getWidth() / canvasW,
+                                                                             3.0f * (float) getHeight() / canvasH);
+        if (source.isEmpty() || target.isEmpty())
+            continue;
+        g.drawImage (glow.getClippedImage (source), target, juce::RectanglePlacement::stretchToFit);
+    }
+}
+
+void VexoranAudioProcessorEditor::paintEq (juce::Graphics& g, bool bypassOn)
+{
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    const auto lowX = eqHandleCentreX (false), highX = eqHandleCentreX (true);
+
+    auto fill = art.getDynamicSprite (bypassOn ? A::dynamicEqFillOff : A::dynamicEqFill);
+    if (fill.isLoaded() && highX > lowX)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (juce::Rectangle<float> (lowX, 0.0f, highX - lowX, H).getSmallestIntegerContainer());
+        fill.draw (g, W, H);
+    }
+
+    const auto& handle = art.getDynamicImage (bypassOn ? A::dynamicEqHandleOff : A::dynamicEqHandle);
+    const std::pair<float, const char*> handles[] = { { lowX, "eqSlider_low_offset" }, { highX, "eqSlider_high_offset" } };
+    for (auto [x, name] : handles)
+    {
+        const auto box = area (name);
+        drawStretched (g, handle, box.withX (x - box.getWidth() * 0.5f));
+    }
+}
+
+void VexoranAudioProcessorEditor::paintMagnitudeKnob (juce::Graphics& g)
+{
+    const auto& knob = art.getDynamicImage (A::dynamicSlider);
+    if (knob.isNull())
+        return;
+    const auto box = area (P::magnitude);
+    const auto v = juce::jlimit (0.0f, 1.0f, raw (P::magnitude) * 0.01f);
+    const auto w = (float) knob.getWidth() * L::magnitudeKnobScale * (float) getWidth() / canvasW;
+    const auto h = (float) knob.getHeight() * L::magnitudeKnobScale * (float) getHeight() / canvasH;
+    drawStretched (g, knob, juce::Rectangle<float> (w, h).withCentre ({ box.getX() + v * box.getWidth(), box.getCentreY() }));
+}
+
+void VexoranAudioProcessorEditor::paintHoverHighlights (juce::Graphics& g)
+{
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    struct Highlight
+    {
+        HoverFlag flag;
+        A::DynamicImage image;
+        const char* layoutName; // null: drawn at its own art rectangle
+        A::DesignRect reference;
+    };
+    const Highlight highlights[] = {
+        { hoverSettings, A::dynamicSettingsHover, nullptr, {} },
+        { hoverPrevious, A::dynamicArrowLeftHover, nullptr, {} },
+        { hoverPresetName, A::dynamicPresetBarHover, "presetNameButton", L::presetBarHoverReference },
+        { hoverNext, A::dynamicArrowRightHover, "nextPresetButton", L::arrowRightHoverReference },
+        { hoverSave, A::dynamicSaveButtonHover, "savePresetButton", L::saveButtonHoverReference },
+        { hoverPower, A::dynamicGlobalOff, "globalPowerButton", L::globalOffHoverReference },
+    };
+
+    for (const auto& h : highlights)
+    {
+        if (! hoverFlags[(size_t) h.flag])
+            continue;
+        const auto sprite = art.getDynamicSprite (h.image);
+        auto placed = sprite.art;
+        if (h.layoutName != nullptr)
+        {
+            const auto current = mainLayout.find (h.layoutName);
+            const auto kx = current.getWidth() / h.reference.w, ky = current.getHeight() / h.reference.h;
+            placed = { current.getX() + (placed.getX() - h.reference.x) * kx, current.getY() + (placed.getY() - h.reference.y) * ky,
+                       placed.getWidth() * kx, placed.getHeight() * ky };
+        }
+        drawStretched (g, sprite.image, E::toArea (placed, canvasW, canvasH, W, H));
+    }
+}
+
+void VexoranAudioProcessorEditor::paintReels (juce::Graphics& g, const A::VisualState& visual)
+{
+    const auto box = area ("tape_reels");
+    if (! g.clipRegionIntersects (box.getSmallestIntegerContainer()))
+        return;
+
+    if (visual.bypassOn || ! visual.isModuleOn (A::moduleTape))
+    {
+        drawStretched (g, art.getDynamicImage (A::dynamicReelOff), box);
+        return;
+    }
+    if (currentReelFrame.isNull())
+        currentReelFrame = art.loadReelFrame (reels.frame);
+    drawStretched (g, currentReelFrame, box);
+}
+
+void VexoranAudioProcessorEditor::paintMeters (juce::Graphics& g, const A::VisualState& visual)
+{
+    const auto W = (float) getWidth();
+    const auto needle = E::VuMeter::geometry (area ("vu_pivot"), area ("vu_rest"), area ("vu_peak"), vu.shownLevel, W);
+    if (g.clipRegionIntersects (needle.repaintArea))
+    {
+        juce::Path path;
+        path.addLineSegment ({ needle.pivot, needle.tip }, needle.thickness);
+        g.setColour (juce::Colour (0xFF1D1D1D));
+        g.fillPath (path);
+        drawStretched (g, art.getDynamicImage (A::dynamicModeLight), area ("vu_peak_light"), E::VuMeter::peakLightOpacity (vu.shownLevel));
+    }
+
+    if (visual.isModuleOn (A::moduleCompressor) && ! visual.bypassOn)
+    {
+        const auto gaugeArea = area ("compGauge");
+        const auto f = E::GainReductionGauge::fillFraction (gauge.shownReduction);
+        if (f > E::GainReductionGauge::minimumFill)
+        {
+            g.setColour (juce::Colour (0xB4DC3228));
+            g.fillRect (gaugeArea.withWidth (f * gaugeArea.getWidth()));
+        }
+    }
+}
+
+void VexoranAudioProcessorEditor::paintTexts (juce::Graphics& g)
+{
+    const auto face = juce::Font (A::displayTypeface());
+
+    const auto nameBox = area ("presetNameButton");
+    if (g.clipRegionIntersects (nameBox.getSmallestIntegerContainer()))
+    {
+        g.setColour (juce::Colour (0xFF2B1908));
+        g.setFont (face.withHeight (juce::jlimit (8.0f, 30.0f, 0.66f * nameBox.getHeight())));
+        g.drawFittedText (presetName, nameBox.getSmallestIntegerContainer().reduced ((int) (nameBox.getHeight() * 0.2f), 0),
+                          juce::Justification::centred, 1, 0.8f);
+    }
+
+    const auto bar = area ("hoverDescBar");
+    if (g.clipRegionIntersects (bar.getSmallestIntegerContainer()))
+    {
+        g.setColour (juce::Colour (A::Palette::cream));
+        g.setFont (face.withHeight (juce::jmax (9.0f, bar.getHeight() * 0.72f)));
+        g.drawFittedText (hover.displayedText(), bar.getSmallestIntegerContainer(), juce::Justification::centred, 1, 0.7f);
+    }
 }

@@ -1,21 +1,251 @@
 #pragma once
 
+#include "editor/Controls.h"
+#include "editor/DialLookAndFeel.h"
+#include "editor/EditorSwitches.h"
+#include "editor/EqRangeSlider.h"
+#include "editor/HoverHelp.h"
+#include "editor/LayoutRegistry.h"
+#include "editor/Meters.h"
+#include "editor/SwitchOnRule.h"
+#include "editor/ValuePill.h"
+#include "editor/ValueText.h"
+#include "editor/art/EditorArt.h"
+#include "presets/PresetManager.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 class VexoranAudioProcessor;
 
-/** The plug-in's window. Until the sprite-art editor lands it lists every parameter
-    with the framework's generic controls, so each one can be reached by hand. */
-class VexoranAudioProcessorEditor : public juce::AudioProcessorEditor
+namespace Vexoran::EditorSnapshot
+{
+struct Access;
+}
+
+/** The plug-in's window: the artwork on its 1800 x 2400 design canvas, scaled to the window,
+    with mostly invisible controls placed over it by name. A 16 ms timer drives the meters,
+    the reels, the value read-out and whatever the controls' edits owe. */
+class VexoranAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                    public Vexoran::PresetManager::Listener,
+                                    public juce::AudioProcessorValueTreeState::Listener,
+                                    public juce::Slider::Listener,
+                                    public juce::Timer,
+                                    public Vexoran::Editor::DialLighting
 {
 public:
     explicit VexoranAudioProcessorEditor (VexoranAudioProcessor& processor);
     ~VexoranAudioProcessorEditor() override;
 
+    //==============================================================================
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override { return false; }
     void resized() override;
 
+    void presetListChanged() override;
+    void currentPresetChanged() override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void timerCallback() override;
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+    float dialLitAmount (const juce::Slider& dial) const override;
+
+    //==============================================================================
+    /** Sets the window to a "GUI Scale" percentage and remembers the width. */
+    void applyScale (int percent);
+
+    const Vexoran::Editor::LayoutRegistry& getMainLayout() const noexcept { return mainLayout; }
+    const Vexoran::Editor::LayoutRegistry& getPopupLayout() const noexcept { return popupLayout; }
+    const Vexoran::Editor::LayoutRegistry& getPresetWindowLayout() const noexcept { return presetWindowLayout; }
+    Vexoran::Art::EditorArt& getArt() noexcept { return art; }
+
+    /** The selected sample-rate and bit-depth buttons: nearest value, first on a tie. */
+    int selectedModeButton (const char* parameterID) const;
+    juce::Rectangle<int> getGlowRect (int modeButton) const { return modeButtons[(size_t) modeButton].glow; }
+
+    const Vexoran::Editor::VuMeter& getVuMeter() const noexcept { return vu; }
+    const Vexoran::Editor::GainReductionGauge& getGauge() const noexcept { return gauge; }
+    const Vexoran::Editor::TapeReels& getReels() const noexcept { return reels; }
+    const Vexoran::Editor::ValuePill& getValuePill() const noexcept { return pill; }
+    const Vexoran::Editor::HoverHelp& getHoverHelp() const noexcept { return hover; }
+    const juce::String& getShownPresetName() const noexcept { return presetName; }
+
+    /** Where the painted EQ handle of a corner stands, in editor pixels. */
+    float eqHandleCentreX (bool highCorner) const;
+
+    /** Repaint requests since the last call, for measuring what the idle window costs. */
+    juce::RectangleList<int> takeRepaintLog();
+
+    /** Puts the needle and the gauge at these values, as if the meters had settled there. */
+    void setShownMetersForTesting (float level, float reductionDb)
+    {
+        vu.shownLevel = level;
+        gauge.shownReduction = reductionDb;
+    }
+
+    /** Lets a test or a tool drive the timer by hand with its own clock (milliseconds). */
+    void setClockForTesting (std::function<double()> clockMs) { clock = std::move (clockMs); }
+
 private:
-    juce::GenericAudioProcessorEditor generic;
+    friend struct Vexoran::EditorSnapshot::Access;
+
+    struct Dial
+    {
+        std::unique_ptr<juce::Slider> slider;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
+        juce::String parameterID;
+    };
+
+    struct ModeButton
+    {
+        std::unique_ptr<Vexoran::Editor::InvisibleHitButton> button;
+        juce::String parameterID;
+        float value = 0.0f;
+        juce::Rectangle<int> glow;
+    };
+
+    struct ModuleSwitch
+    {
+        std::unique_ptr<Vexoran::Editor::InvisibleHitButton> button;
+        int module = 0;
+    };
+
+    enum HoverFlag
+    {
+        hoverSettings,
+        hoverPrevious,
+        hoverPresetName,
+        hoverNext,
+        hoverSave,
+        hoverPower,
+        numHoverFlags
+    };
+
+    // Construction steps.
+    void createDials();
+    void createDriveModeHits();
+    void registerArtworkAreas();
+    void createSwitches();
+    void createSliders();
+    void createModeButtons();
+    void createModuleSwitches();
+    void listenToParameters();
+    void createPresetBar();
+    void applyLayoutOverrides();
+    void buildHostedLayouts();
+    void setInitialSize();
+
+    // Edits made by the window itself.
+    void trackOwnEdit (juce::Component& control, const juce::String& parameterID);
+    void writeFromClick (const juce::String& parameterID, float plainValue);
+    void writeWithGesture (const juce::String& parameterID, float normalisedValue);
+
+    // Timer steps.
+    void applyOwedSwitchOns();
+    void refreshVisualState();
+    void stepMeters();
+    void stepReels();
+    void syncEqSlider();
+    void refreshHoverFlags();
+    void applyForcedModesOnce();
+    void stepValuePill();
+
+    // Painting.
+    Vexoran::Art::VisualState currentVisualState() const;
+    void paintEq (juce::Graphics&, bool bypassOn);
+    void paintMagnitudeKnob (juce::Graphics&);
+    void paintLights (juce::Graphics&, const Vexoran::Art::VisualState&);
+    void paintHoverHighlights (juce::Graphics&);
+    void paintReels (juce::Graphics&, const Vexoran::Art::VisualState&);
+    void paintMeters (juce::Graphics&, const Vexoran::Art::VisualState&);
+    void paintTexts (juce::Graphics&);
+    void requestRepaint (juce::Rectangle<int> area);
+    juce::Rectangle<float> area (const char* layoutName) const;
+    juce::Rectangle<int> helpBarArea() const;
+    juce::Rectangle<int> pillRepaintArea() const;
+    juce::Rectangle<int> reelArea() const;
+
+    // Places the windows of the preset browser, the save popup, the settings window, the
+    // crash-report and update prompts and the host key capture take; empty until they exist.
+    void toggleSettingsWindow();
+    void openPresetBrowser();
+    void promptForSaveName();
+    void startKeyCaptureIfNeeded();
+    void collectUpdateCheckResult();
+    void collectFinishedImport();
+    void offerPromptsIfDue();
+    void refreshSettingsWindow (bool tick);
+    bool isSettingsWindowVisible() const { return false; }
+    bool isPresetBrowserVisible() const { return false; }
+    void stopWorkers (const Vexoran::Editor::WaitBudget& budget);
+
+    // Preset bar.
+    void stepPreset (int direction);
+    void saveCurrentPreset();
+
+    float raw (const char* parameterID) const;
+    double now() const { return clock(); }
+
+    //==============================================================================
+    VexoranAudioProcessor& audioProcessor;
+    juce::AudioProcessorValueTreeState& parameters;
+    Vexoran::PresetManager& presets;
+
+    Vexoran::Editor::LayoutRegistry mainLayout, popupLayout, presetWindowLayout;
+    Vexoran::Art::EditorArt art;
+    Vexoran::Editor::HoverHelp hover;
+    Vexoran::Editor::FormatterMap formatters;
+    Vexoran::Editor::EditorSwitches switches;
+    bool switchesRead = false;
+
+    std::shared_ptr<Vexoran::Editor::DialLookAndFeel> dialLaf;
+
+    std::vector<Dial> dials;
+    std::vector<std::unique_ptr<Vexoran::Editor::ModeHit>> driveModeHits;
+    std::unique_ptr<Vexoran::Editor::SwitchButton> eqLowSwitch, eqHighSwitch;
+    std::unique_ptr<Vexoran::Editor::LedHitbox> boomSolo, globalPower;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::unique_ptr<Vexoran::Editor::EqRangeSlider> eqSlider;
+    std::unique_ptr<Vexoran::Editor::InvisibleSlider> magnitudeSlider;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> magnitudeAttachment;
+    std::vector<ModeButton> modeButtons;
+    std::vector<ModuleSwitch> moduleSwitches;
+    std::array<std::unique_ptr<Vexoran::Editor::InvisibleHitButton>, 5> presetBar;
+    std::vector<juce::String> listenedParameters;
+
+    // Shared with the threads that set parameters.
+    Vexoran::Editor::SwitchOnRule switchOn;
+    std::atomic<bool> built { false }, tearingDown { false };
+    std::atomic<bool> selfWrite { false };
+
+    Vexoran::Art::VisualState shownVisual;
+    bool haveShownVisual = false;
+
+    Vexoran::Editor::ValuePill pill;
+    juce::Rectangle<int> lastPillArea;
+    Vexoran::Editor::VuMeter vu;
+    Vexoran::Editor::GainReductionGauge gauge;
+    Vexoran::Editor::TapeReels reels;
+    juce::Image currentReelFrame, nextReelFrame;
+    int nextReelIndex = -1;
+
+    std::array<bool, numHoverFlags> hoverFlags {};
+    bool forcedModesApplied = false;
+    bool keyCaptureChecked = false;
+    juce::String presetName;
+
+    std::function<double()> clock;
+    juce::RectangleList<int> repaintLog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexoranAudioProcessorEditor)
 };

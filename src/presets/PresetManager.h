@@ -53,6 +53,8 @@ public:
     juce::String getCurrentPresetName() const;
     juce::StringArray getGroupNames() const;
     bool isDirty() const noexcept { return dirty.load(); }
+    /** True while a preset or a host state is being applied: its parameter changes are not edits. */
+    bool isApplying() const noexcept { return applying.load() > 0; }
 
     bool isFavourite (const juce::String& name) const;
     void toggleFavourite (const juce::String& name);

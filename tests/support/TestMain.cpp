@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/WindowServer.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -10,6 +11,7 @@ int main (int argc, char** argv)
 {
     // Before anything can look at the user's folders.
     Vexoran::Testing::redirectUserFolders();
+    Vexoran::Testing::prepareWindowServer();
 
     testing::InitGoogleTest (&argc, argv);
     int result = 0;

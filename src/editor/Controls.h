@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace Vexoran::Editor
+{
+/** A button over the artwork. `onPress` brackets a mouse press, from before the press reaches
+    the button until after its release (and so after any click it triggers): the editor counts
+    what happens in between as its own edit. Draws nothing unless a subclass does. */
+class HitButton : public juce::Button
+{
+public:
+    explicit HitButton (const juce::String& name) : juce::Button (name) {}
+
+    std::function<void (bool pressed)> onPress;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+protected:
+    void paintButton (juce::Graphics&, bool, bool) override {}
+};
+
+/** A click area with no drawing of its own: mode buttons, preset-bar areas, module titles. */
+class InvisibleHitButton : public HitButton
+{
+public:
+    using HitButton::HitButton;
+};
+
+/** A drive-mode area; its click selects the mode with this index. */
+class ModeHit : public HitButton
+{
+public:
+    ModeHit (const juce::String& name, int modeIndex) : HitButton (name), mode (modeIndex) {}
+    const int mode;
+};
+
+/** An on/off area over a light the editor draws (boom solo, global power). */
+class LedHitbox : public HitButton
+{
+public:
+    explicit LedHitbox (const juce::String& name) : HitButton (name) { setClickingTogglesState (true); }
+};
+
+/** The EQ side switches: a lever sprite, upright when on and mirrored when off, dimmed while
+    `isDimmed` says so. */
+class SwitchButton : public HitButton
+{
+public:
+    SwitchButton (const juce::String& name, juce::Image lit, juce::Image dim);
+
+    std::function<bool()> isDimmed;
+
+    /** Vertical offset of the lever's centre from the component's centre, in pixels. */
+    static constexpr float leverOffset = 4.5f;
+
+protected:
+    void paintButton (juce::Graphics&, bool, bool) override;
+
+private:
+    juce::Image litImage, dimImage;
+};
+
+/** A slider with no drawing of its own (the magnitude knob is drawn by the editor). */
+class InvisibleSlider : public juce::Slider
+{
+public:
+    explicit InvisibleSlider (const juce::String& name);
+    void paint (juce::Graphics&) override {}
+};
+} // namespace Vexoran::Editor

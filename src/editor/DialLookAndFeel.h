@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace Vexoran::Editor
+{
+/** A component that decides how lit the dials inside it are (0 = unlit knob, 1 = lit dial). */
+struct DialLighting
+{
+    virtual ~DialLighting() = default;
+    virtual float dialLitAmount (const juce::Slider& dial) const = 0;
+};
+
+/** The dials' sprite drawing and the palette of menus, alerts, text fields and text buttons.
+    One instance is shared by every editor of the process. */
+class DialLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    DialLookAndFeel (juce::Image litDial, juce::Image unlitKnob);
+
+    /** Sets the palette's colours on this look-and-feel. */
+    void applyPalette();
+
+    /** The pointer angle of a proportional position: -135 degrees at 0, +135 at 1. */
+    static float angleFor (float position) noexcept;
+
+    /** How lit a dial is drawn: its editor's answer, or fully lit outside an editor. */
+    static float litAmountOf (const juce::Slider& slider);
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool highlighted, bool down) override;
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+    juce::Font getPopupMenuFont() override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& name) override;
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+
+    const juce::Image& getLitDial() const noexcept { return litDial; }
+    const juce::Image& getUnlitKnob() const noexcept { return unlitKnob; }
+
+private:
+    juce::Image litDial, unlitKnob;
+};
+
+/** The process's shared look-and-feel while any editor holds it; otherwise a new one made
+    from these images. The last holder to let go destroys it. Message thread only. */
+std::shared_ptr<DialLookAndFeel> acquireSharedDialLaf (const juce::Image& litDial, const juce::Image& unlitKnob);
+} // namespace Vexoran::Editor

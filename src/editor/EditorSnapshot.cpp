@@ -1,0 +1,87 @@
+#include "editor/EditorSnapshot.h"
+
+#include "editor/VexoranAudioProcessorEditor.h"
+#include "engine/VexoranAudioProcessor.h"
+
+namespace Vexoran::EditorSnapshot
+{
+struct Access
+{
+    static constexpr int settleTicks = 90; // the needle's fall takes about 60 ticks to rest
+    static constexpr double tickMs = 16.0;
+
+    static Result render (VexoranAudioProcessor& processor, const Options& options)
+    {
+        auto* created = processor.createEditor();
+        std::unique_ptr<VexoranAudioProcessorEditor> editor (dynamic_cast<VexoranAudioProcessorEditor*> (created));
+        if (editor == nullptr)
+        {
+            delete created;
+            return { {}, "the plug-in has no editor of its own" };
+        }
+
+        auto clock = std::make_shared<double> (0.0);
+        editor->setClockForTesting ([clock] { return *clock; });
+        editor->stopTimer();
+        editor->switches = Editor::EditorSwitches::fromEnvironment();
+        editor->switches.headlessRender = true;
+        editor->switchesRead = true;
+        editor->setSize (options.width, options.height);
+
+        juce::Component* hovered = nullptr;
+        if (options.hoverControl.isNotEmpty())
+        {
+            for (const auto& item : editor->mainLayout.getItems())
+                if (item.name == options.hoverControl && item.component != nullptr)
+                    hovered = item.component;
+            if (hovered == nullptr)
+                return { {}, "no control named \"" + options.hoverControl + "\"" };
+        }
+
+        // Two paints settle the cached background; the ticks settle the meters.
+        for (int i = 0; i < settleTicks; ++i)
+        {
+            *clock += tickMs;
+            editor->timerCallback();
+        }
+
+        if (hovered != nullptr)
+            hover (*editor, *hovered, *clock);
+
+        editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        return { image, {} };
+    }
+
+    static void hover (VexoranAudioProcessorEditor& editor, juce::Component& control, double& clock)
+    {
+        editor.hover.enter (&control);
+
+        const juce::Component* barButtons[] = { editor.presetBar[0].get(), editor.presetBar[1].get(), editor.presetBar[2].get(),
+                                                editor.presetBar[3].get(), editor.presetBar[4].get(), editor.globalPower.get() };
+        for (size_t i = 0; i < std::size (barButtons); ++i)
+            if (barButtons[i] == &control)
+                editor.hoverFlags[i] = true;
+
+        // A dial or the EQ shows its value as if it were being dragged.
+        const auto startPill = [&] (const juce::String& id, bool onEq, float value)
+        { editor.pill.begin (id, &control, onEq, Editor::valueText (editor.formatters, editor.parameters, id, value), clock); };
+
+        if (&control == editor.eqSlider.get())
+            startPill ("eqHpfFreq", true, editor.eqSlider->getCornerValue (Editor::EqRangeSlider::lowHandle));
+        else if (auto* slider = dynamic_cast<juce::Slider*> (&control))
+            startPill (slider->getName(), false, (float) slider->getValue());
+
+        for (int i = 0; i < 10 && editor.pill.isVisible(); ++i)
+        {
+            clock += tickMs;
+            editor.pill.tick (clock);
+        }
+    }
+};
+
+Result render (VexoranAudioProcessor& processor, const Options& options)
+{
+    return Access::render (processor, options);
+}
+} // namespace Vexoran::EditorSnapshot

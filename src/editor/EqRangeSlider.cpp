@@ -1,0 +1,108 @@
+#include "editor/EqRangeSlider.h"
+
+#include <cmath>
+
+namespace Vexoran::Editor
+{
+EqRangeSlider::EqRangeSlider (juce::RangedAudioParameter& lowCorner, juce::RangedAudioParameter& highCorner)
+    : juce::Slider ("eqRangeSlider"), low (lowCorner), high (highCorner)
+{
+    setSliderStyle (juce::Slider::TwoValueHorizontal);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setNormalisableRange (juce::NormalisableRange<double> ((double) low.getNormalisableRange().start,
+                                                           (double) low.getNormalisableRange().end));
+    syncFromParameters();
+}
+
+void EqRangeSlider::setPadding (int left, int right)
+{
+    paddingLeft = juce::jmax (0, left);
+    paddingRight = juce::jmax (0, right);
+}
+
+float EqRangeSlider::trackLength() const noexcept
+{
+    return (float) juce::jmax (1, getWidth() - paddingLeft - paddingRight);
+}
+
+float EqRangeSlider::positionOf (float hz) const noexcept
+{
+    return (float) paddingLeft + low.getNormalisableRange().convertTo0to1 (hz) * trackLength();
+}
+
+float EqRangeSlider::valueAt (float x) const noexcept
+{
+    const auto proportion = juce::jlimit (0.0f, 1.0f, (x - (float) paddingLeft) / trackLength());
+    return low.getNormalisableRange().convertFrom0to1 (proportion);
+}
+
+void EqRangeSlider::syncFromParameters()
+{
+    if (dragged != none)
+        return;
+    setMinAndMaxValues (low.convertFrom0to1 (low.getValue()), high.convertFrom0to1 (high.getValue()), juce::dontSendNotification);
+}
+
+void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || dragged != none)
+        return;
+
+    if (onPress)
+        onPress (true);
+
+    // The handle nearer on the track takes the press; the low one on a tie.
+    const auto x = juce::jlimit ((float) paddingLeft, (float) (getWidth() - paddingRight), e.position.x);
+    const auto lowX = positionOf ((float) getMinValue()), highX = positionOf ((float) getMaxValue());
+    dragged = std::abs (x - lowX) <= std::abs (x - highX) ? lowHandle : highHandle;
+
+    (dragged == lowHandle ? low : high).beginChangeGesture();
+    if (onDragStart)
+        onDragStart (dragged);
+    moveDraggedTo (e.position.x);
+}
+
+void EqRangeSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragged != none)
+        moveDraggedTo (e.position.x);
+}
+
+void EqRangeSlider::mouseUp (const juce::MouseEvent&)
+{
+    if (dragged == none)
+        return;
+
+    const auto ended = dragged;
+    dragged = none;
+    (ended == lowHandle ? low : high).endChangeGesture();
+    if (onDragEnd)
+        onDragEnd (ended);
+    if (onPress)
+        onPress (false);
+}
+
+void EqRangeSlider::moveDraggedTo (float x)
+{
+    auto value = valueAt (x);
+    auto& parameter = dragged == lowHandle ? low : high;
+
+    // A handle never passes the other one.
+    if (dragged == lowHandle)
+        value = juce::jmin (value, (float) getMaxValue());
+    else
+        value = juce::jmax (value, (float) getMinValue());
+
+    if (dragged == lowHandle)
+        setMinValue (value, juce::dontSendNotification, true);
+    else
+        setMaxValue (value, juce::dontSendNotification, true);
+
+    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter.convertTo0to1 (value));
+    if (normalised != parameter.getValue())
+        parameter.setValueNotifyingHost (normalised);
+
+    if (onDragValueChanged)
+        onDragValueChanged();
+}
+} // namespace Vexoran::Editor

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "editor/VexoranAudioProcessorEditor.h"
+#include "engine/VexoranAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace juce
+{
+// The platform message loop's single step (juce_events); the test binary has no modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace Vexoran::Testing
+{
+/** Runs the message loop for a while: timers, asynchronous calls and window events. */
+inline void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+inline bool haveDisplay()
+{
+    return std::getenv ("DISPLAY") != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+/** What the host hears of parameter edits: gestures and values, by parameter ID. */
+struct HostGestureLog : public juce::AudioProcessorListener
+{
+    struct Event
+    {
+        char kind; // 'b' begin, 'v' value, 'e' end
+        juce::String id;
+        float value;
+    };
+
+    explicit HostGestureLog (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostGestureLog() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { add ('v', index, value); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add ('b', index, 0.0f); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add ('e', index, 0.0f); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    /** The kinds of the events of one parameter in order, e.g. "bve". */
+    std::string pattern (const juce::String& id) const
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        std::string result;
+        for (const auto& e : events)
+            if (e.id == id)
+                result += e.kind;
+        return result;
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> hold (lock);
+        events.clear();
+    }
+
+private:
+    void add (char kind, int index, float value)
+    {
+        juce::String id;
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
+            id = withId->paramID;
+        std::lock_guard<std::mutex> hold (lock);
+        events.push_back ({ kind, id, value });
+    }
+
+    juce::AudioProcessor& processor;
+    mutable std::mutex lock;
+    std::vector<Event> events;
+};
+
+/** A processor with its editor; on screen when a display is there. */
+struct EditorRig
+{
+    explicit EditorRig (int width = 600, int height = 800)
+    {
+        processor = std::make_unique<VexoranAudioProcessor>();
+        editor.reset (dynamic_cast<VexoranAudioProcessorEditor*> (processor->createEditor()));
+        editor->setSize (width, height);
+    }
+
+    ~EditorRig()
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    void showOnScreen()
+    {
+        editor->setOpaque (true);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        editor->toFront (false);
+        pumpMessages (150);
+    }
+
+    juce::RangedAudioParameter& parameter (const char* id) { return *processor->getParameters().getParameter (id); }
+    float value (const char* id) { return processor->getParameters().getRawParameterValue (id)->load(); }
+    void setPlain (const char* id, float plain) { parameter (id).setValueNotifyingHost (parameter (id).convertTo0to1 (plain)); }
+
+    juce::Component& control (const juce::String& name)
+    {
+        for (const auto& item : editor->getMainLayout().getItems())
+            if (item.name == name && item.component != nullptr)
+                return *item.component;
+        ADD_FAILURE() << "no control " << name;
+        return *editor;
+    }
+
+    juce::Point<float> centreOf (const juce::String& name) { return control (name).getBounds().toFloat().getCentre(); }
+
+    void mouse (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                             juce::Time::currentTimeMillis());
+        pumpMessages (5);
+    }
+
+    void click (juce::Point<float> at)
+    {
+        mouse (at, {});
+        mouse (at, juce::ModifierKeys::leftButtonModifier);
+        mouse (at, {});
+    }
+
+    void drag (juce::Point<float> from, juce::Point<float> to, int steps = 8)
+    {
+        mouse (from, {});
+        mouse (from, juce::ModifierKeys::leftButtonModifier);
+        for (int i = 1; i <= steps; ++i)
+            mouse (from + (to - from) * ((float) i / (float) steps), juce::ModifierKeys::leftButtonModifier);
+        mouse (to, {});
+    }
+
+    /** Paints the window as it stands into an image. */
+    juce::Image snapshot()
+    {
+        auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        // VEXORAN_TEST_SNAPSHOTS=<folder> keeps every picture a test looked at, for a person to see.
+        if (const auto* folder = std::getenv ("VEXORAN_TEST_SNAPSHOTS"))
+        {
+            static int count = 0;
+            const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            const auto file = juce::File (folder).getChildFile (juce::String (test != nullptr ? test->name() : "snapshot") + "-"
+                                                                + juce::String (++count) + ".png");
+            juce::FileOutputStream stream (file);
+            if (stream.openedOk())
+                juce::PNGImageFormat().writeImageToStream (image, stream);
+        }
+        return image;
+    }
+
+    std::unique_ptr<VexoranAudioProcessor> processor;
+    std::unique_ptr<VexoranAudioProcessorEditor> editor;
+};
+} // namespace Vexoran::Testing
