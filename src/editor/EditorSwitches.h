@@ -7,8 +7,8 @@
 
 namespace Vexoran::Editor
 {
-/** The editor's test and tuning switches from the environment. A switch is set when its
-    value is not empty; the numeric ones when they parse to a non-zero integer. */
+/** The editor's test and tuning switches from the environment. Each is a number: set when
+    its value parses to a non-zero integer ("1"), unset when empty, "0" or not a number. */
 struct EditorSwitches
 {
     bool headlessRender = false;   // VEXORAN_HEADLESS_RENDER: the timer treats the editor as showing

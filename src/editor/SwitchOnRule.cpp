@@ -61,6 +61,8 @@ void SwitchOnRule::endOwnEdit (const juce::String& parameterID) noexcept
 void SwitchOnRule::parameterChanged (const juce::String& parameterID) noexcept
 {
     const auto i = listIndexOf (parameterID);
+    if (i >= 0)
+        changedMask.fetch_or (uint64_t { 1 } << i);
     if (i >= 0 && ((ownEdits.load() >> i) & 1u) != 0)
     {
         const auto module = moduleOfControl (parameterID.toRawUTF8());
@@ -80,6 +82,7 @@ SwitchOnRule::Pending SwitchOnRule::take() noexcept
     pending.anyChange = true;
     pending.modulesToWake = dirtyMask.exchange (0);
     pending.endBypass = nonBypassChange.exchange (false);
+    pending.changedParameters = changedMask.exchange (0);
     return pending;
 }
 } // namespace Vexoran::Editor

@@ -26,7 +26,8 @@ public:
     {
         uint32_t modulesToWake = 0; // bit i: module i
         bool endBypass = false;
-        bool anyChange = false; // some listened parameter changed: repaint
+        bool anyChange = false;        // some listened parameter changed
+        uint64_t changedParameters = 0; // bit i: listened parameter i (listIndexOf) changed
     };
 
     /** Takes and clears what changed since the last call (message thread). */
@@ -40,5 +41,6 @@ private:
     std::atomic<uint32_t> dirtyMask { 0 };
     std::atomic<bool> nonBypassChange { false };
     std::atomic<bool> changed { false };
+    std::atomic<uint64_t> changedMask { 0 };
 };
 } // namespace Vexoran::Editor

@@ -246,7 +246,8 @@ void VexoranAudioProcessorEditor::createSliders()
     {
         const auto handle = eqSlider->getDraggedHandle();
         pill.setText (E::valueText (formatters, parameters, pill.getParameterID(), eqSlider->getCornerValue (handle)));
-        repaint();
+        requestRepaint (eqArea());
+        requestRepaint (pillRepaintArea());
     };
     eqSlider->onDragEnd = [this] (E::EqRangeSlider::Handle) { pill.end(); };
     addAndMakeVisible (*eqSlider);
@@ -390,7 +391,6 @@ void VexoranAudioProcessorEditor::writeFromClick (const juce::String& parameterI
     switchOn.beginOwnEdit (parameterID);
     writeWithGesture (parameterID, parameter->convertTo0to1 (plainValue));
     switchOn.endOwnEdit (parameterID);
-    repaint();
 }
 
 void VexoranAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float)
@@ -416,7 +416,7 @@ void VexoranAudioProcessorEditor::applyOwedSwitchOns()
             writeWithGesture (P::bypass, 0.0f);
         selfWrite.store (false);
     }
-    repaint();
+    repaintWhatDepends (pending.changedParameters);
 }
 
 //==============================================================================
@@ -458,7 +458,7 @@ void VexoranAudioProcessorEditor::refreshVisualState()
         return;
     shownVisual = state;
     haveShownVisual = true;
-    repaint();
+    requestRepaint (getLocalBounds()); // every dial's lighting and every module panel follow these
 }
 
 void VexoranAudioProcessorEditor::stepMeters()
@@ -479,9 +479,9 @@ void VexoranAudioProcessorEditor::stepReels()
     if (! reels.advance (turning, now()))
         return;
 
-    currentReelFrame = nextReelIndex == reels.frame && nextReelFrame.isValid() ? nextReelFrame : art.loadReelFrame (reels.frame);
+    currentReelFrame = nextReelIndex == reels.frame && nextReelFrame.isValid() ? nextReelFrame : art.loadReelFrame (reels.frame, reelScale());
     nextReelIndex = (reels.frame + 1) % E::TapeReels::numFrames;
-    nextReelFrame = art.loadReelFrame (nextReelIndex);
+    nextReelFrame = art.loadReelFrame (nextReelIndex, reelScale());
     requestRepaint (reelArea());
 }
 
@@ -620,7 +620,7 @@ void VexoranAudioProcessorEditor::resized()
 //==============================================================================
 void VexoranAudioProcessorEditor::presetListChanged()
 {
-    repaint();
+    requestRepaint (mainLayout.boundsFor ("presetNameButton", getWidth(), getHeight()));
 }
 
 void VexoranAudioProcessorEditor::currentPresetChanged()
@@ -629,7 +629,7 @@ void VexoranAudioProcessorEditor::currentPresetChanged()
     if (name == presetName)
         return;
     presetName = name;
-    repaint();
+    requestRepaint (mainLayout.boundsFor ("presetNameButton", getWidth(), getHeight()));
 }
 
 void VexoranAudioProcessorEditor::stepPreset (int direction)
@@ -722,6 +722,51 @@ juce::Rectangle<int> VexoranAudioProcessorEditor::pillRepaintArea() const
     const auto base = pill.baseArea (area ("eqPill"), sx, sy);
     const auto now = base.withHeight (base.getHeight() + E::ValuePill::slideDistance).getSmallestIntegerContainer().expanded (2);
     return now.getIntersection (getLocalBounds());
+}
+
+juce::Rectangle<int> VexoranAudioProcessorEditor::eqArea() const
+{
+    const auto fill = E::toBounds ({ A::eqFillArt.x, A::eqFillArt.y, A::eqFillArt.w, A::eqFillArt.h }, canvasW, canvasH, getWidth(), getHeight());
+    const auto handles = mainLayout.boundsFor ("eqSlider_low_offset", getWidth(), getHeight())
+                             .getUnion (mainLayout.boundsFor ("eqSlider_high_offset", getWidth(), getHeight()));
+    const auto track = eqSlider != nullptr ? eqSlider->getBounds() : juce::Rectangle<int>();
+    return track.getUnion (fill).getUnion (handles.withX (track.getX() - handles.getWidth()).withRight (track.getRight() + handles.getWidth()))
+        .expanded (2)
+        .getIntersection (getLocalBounds());
+}
+
+void VexoranAudioProcessorEditor::repaintWhatDepends (uint64_t changedParameters)
+{
+    // Dials and switches repaint themselves through their attachments, and bypass, magnitude
+    // and the module switches repaint the whole window through the visual state. What is left
+    // is the art the editor draws for single parameters.
+    const auto changed = [changedParameters] (const char* id)
+    {
+        const auto i = E::SwitchOnRule::listIndexOf (id);
+        return i >= 0 && ((changedParameters >> i) & 1u) != 0;
+    };
+    const auto unionOf = [this] (std::initializer_list<const char*> names)
+    {
+        juce::Rectangle<int> area;
+        for (auto* name : names)
+            area = area.getUnion (mainLayout.boundsFor (name, getWidth(), getHeight()));
+        return area.expanded (2);
+    };
+
+    if (changed (P::eqHpfFreq) || changed (P::eqLpfFreq))
+        requestRepaint (eqArea());
+    if (changed (P::compBoomSolo))
+        requestRepaint (unionOf ({ P::compBoomSolo }));
+    if (changed (P::distMode))
+        requestRepaint (unionOf ({ "driveMode_soft_light", "driveMode_medium_light", "driveMode_hard_light", "driveMode_thick_light" }));
+    if (changed (P::resSampleRate) || changed (P::resBitDepth))
+        requestRepaint (unionOf ({ "srBtn_8k", "srBtn_11k", "srBtn_16k", "srBtn_22k", "srBtn_44k", "bdBtn_4", "bdBtn_8", "bdBtn_12", "bdBtn_16" }));
+}
+
+float VexoranAudioProcessorEditor::reelScale() const
+{
+    // The tier the window's art was last loaded at, which knows the display's pixel scale.
+    return art.getStackScale() > 0.0f ? art.getStackScale() : A::artScale ((float) getWidth(), 1.0f);
 }
 
 juce::Rectangle<int> VexoranAudioProcessorEditor::reelArea() const
@@ -885,7 +930,7 @@ void VexoranAudioProcessorEditor::paintReels (juce::Graphics& g, const A::Visual
         return;
     }
     if (currentReelFrame.isNull())
-        currentReelFrame = art.loadReelFrame (reels.frame);
+        currentReelFrame = art.loadReelFrame (reels.frame, reelScale());
     drawStretched (g, currentReelFrame, box);
 }
 

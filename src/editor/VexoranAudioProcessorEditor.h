@@ -174,6 +174,9 @@ private:
     juce::Rectangle<int> helpBarArea() const;
     juce::Rectangle<int> pillRepaintArea() const;
     juce::Rectangle<int> reelArea() const;
+    juce::Rectangle<int> eqArea() const;
+    float reelScale() const;
+    void repaintWhatDepends (uint64_t changedParameters);
 
     // Places the windows of the preset browser, the save popup, the settings window, the
     // crash-report and update prompts and the host key capture take; empty until they exist.

@@ -119,11 +119,12 @@ Sprite EditorArt::getDynamicSprite (DynamicImage which) const
     return {};
 }
 
-juce::Image EditorArt::loadReelFrame (int index)
+juce::Image EditorArt::loadReelFrame (int index, float scale)
 {
     if (index < 0 || index >= numReelFrames)
         return {};
-    return loadFull (source.lookup (juce::String ("reel_") + juce::String (index).paddedLeft ('0', 2) + "_png"));
+    const auto descriptor = source.lookup (juce::String ("reel_") + juce::String (index).paddedLeft ('0', 2) + "_png");
+    return scale >= Limits::fullScaleThreshold ? loadFull (descriptor) : loadScaled (descriptor, scale);
 }
 
 //==============================================================================

@@ -101,8 +101,11 @@ public:
     /** A dynamic image with a fixed place on the canvas as a sprite (EQ fill, hover images). */
     Sprite getDynamicSprite (DynamicImage which) const;
 
-    /** One reel frame (0..60), loaded at full size when asked for. */
-    juce::Image loadReelFrame (int index);
+    /** One reel frame (0..60), decoded at `scale` (full size at 1) through the shared image
+        cache. The reels are drawn at the window's scale, so the editor asks for its art tier:
+        all 61 frames stay cached while the reels turn, and at full size they would hold
+        about 80 MiB whatever the window's size. */
+    juce::Image loadReelFrame (int index, float scale = 1.0f);
 
     //==============================================================================
     void loadPresetBrowserArt (float scale);
