@@ -11,4 +11,5 @@ cmake --build "$build" --target vexoran_tests
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-"$build/tests/vexoran_tests" --gtest_brief=1
+# Under a virtual display, so the editor tests open real windows too.
+xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" "$build/tests/vexoran_tests" --gtest_brief=1

@@ -7,7 +7,7 @@ namespace Vexoran::EditorSnapshot
 {
 struct Access
 {
-    static constexpr int settleTicks = 90; // the needle's fall takes about 60 ticks to rest
+    static constexpr int settleTicks = 63; // about a second of 16 ms ticks
     static constexpr double tickMs = 16.0;
 
     static Result render (VexoranAudioProcessor& processor, const Options& options)
@@ -38,9 +38,10 @@ struct Access
                 return { {}, "no control named \"" + options.hoverControl + "\"" };
         }
 
-        // Two paints settle the cached background; the ticks settle the meters.
         for (int i = 0; i < settleTicks; ++i)
         {
+            if (options.beforeEachTick)
+                options.beforeEachTick();
             *clock += tickMs;
             editor->timerCallback();
         }
@@ -48,6 +49,7 @@ struct Access
         if (hovered != nullptr)
             hover (*editor, *hovered, *clock);
 
+        // The second paint of an unchanged window is the one drawn from the cached background.
         editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         return { image, {} };

@@ -1,5 +1,6 @@
 // Every art resource the editor can ask for must be in each built bundle's art folder
 // and decode: the bundles are what users install, and a missing file shows as a hole.
+// vexoran-render draws the editor too (--snapshot), so it carries the same folder.
 
 #include "editor/art/ArtTable.h"
 
@@ -21,6 +22,7 @@ std::vector<BundleArt> bundleArtFolders()
         { "VST3", vst3.getChildFile ("Contents/Resources/art") },
         { "LV2", lv2.getChildFile ("Resources/art") },
         { "Standalone", standalone.getParentDirectory().getChildFile ("Resources/art") },
+        { "vexoran-render", juce::File (VEXORAN_RENDER_TOOL).getParentDirectory().getChildFile ("Resources/art") },
     };
 }
 } // namespace

@@ -117,3 +117,125 @@ TEST (RenderTool, KeepLatencyLengthensTheOutputByTheLatency)
     EXPECT_EQ (readAudio (plain).buffer.getNumSamples(), 3000);
     EXPECT_EQ (readAudio (kept).buffer.getNumSamples(), 3000 + latency);
 }
+
+namespace
+{
+struct Snapshot
+{
+    ToolRun run;
+    juce::Image image;
+};
+
+Snapshot snapshot (const juce::File& out, const juce::StringArray& options)
+{
+    juce::StringArray args { "--quiet", "--snapshot", out.getFullPathName() };
+    args.addArray (options);
+    Snapshot shot;
+    shot.run = runRenderTool (args);
+    if (shot.run.exitCode == 0)
+        shot.image = juce::ImageFileFormat::loadFrom (out);
+    return shot;
+}
+
+/** How many pixels of a coarse grid differ from the one before them: a flat or empty
+    picture has none. */
+int changesAcrossGrid (const juce::Image& image)
+{
+    int changes = 0;
+    juce::Colour previous;
+    for (int y = 0; y < image.getHeight(); y += image.getHeight() / 20)
+        for (int x = 0; x < image.getWidth(); x += image.getWidth() / 20)
+        {
+            const auto colour = image.getPixelAt (x, y);
+            changes += colour != previous ? 1 : 0;
+            previous = colour;
+        }
+    return changes;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (RenderTool, SnapshotDrawsTheEditorAtTheAskedSize)
+{
+    ScratchFolder scratch;
+    const struct
+    {
+        juce::StringArray options;
+        int width, height;
+    } cases[] = {
+        { {}, 600, 800 }, // the default size
+        { { "--size", "450x600" }, 450, 600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
+        const auto out = scratch.file ("editor-" + juce::String (c.width) + ".png");
+        const auto shot = snapshot (out, c.options);
+        ASSERT_EQ (shot.run.exitCode, 0) << shot.run.output;
+        ASSERT_TRUE (shot.image.isValid()) << "not a readable image: " << out.getFullPathName();
+        EXPECT_EQ (shot.image.getWidth(), c.width);
+        EXPECT_EQ (shot.image.getHeight(), c.height);
+
+        const auto middle = shot.image.getPixelAt (c.width / 2, c.height / 2);
+        EXPECT_EQ (middle.getAlpha(), 255);
+        EXPECT_GT (middle.getRed() + middle.getGreen() + middle.getBlue(), 0);
+        EXPECT_GT (changesAcrossGrid (shot.image), 40);
+    }
+
+    // Nothing but the two pictures is left in the folder (no temporary files).
+    EXPECT_EQ (scratch.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+}
+
+TEST (RenderTool, SnapshotShowsThePresetTheSettingsAndTheHoveredControl)
+{
+    ScratchFolder scratch;
+    const auto plain = snapshot (scratch.file ("plain.png"), { "--size", "360x480" });
+    const auto preset = snapshot (scratch.file ("preset.png"), { "--size", "360x480", "--preset", "Boom-Bap Bus", "--set", "distDrive=90" });
+    const auto hover = snapshot (scratch.file ("hover.png"), { "--size", "360x480", "--hover", "distDrive" });
+    for (const auto* shot : { &plain, &preset, &hover })
+    {
+        ASSERT_EQ (shot->run.exitCode, 0) << shot->run.output;
+        ASSERT_TRUE (shot->image.isValid());
+    }
+
+    EXPECT_FALSE (samePixels (plain.image, preset.image));
+    EXPECT_FALSE (samePixels (plain.image, hover.image));
+}
+
+TEST (RenderTool, SnapshotRefusesABadSizeOrPresetWithOneLine)
+{
+    ScratchFolder scratch;
+    const auto out = scratch.file ("editor.png");
+    const struct
+    {
+        juce::StringArray options;
+        const char* expected;
+    } cases[] = {
+        { { "--size", "0x0" }, "the width must be from 360 to 1200 pixels" },
+        { { "--size", "600x600" }, "a width of 600 needs a height of 800" },
+        { { "--preset", "No Such Preset" }, "no preset named 'No Such Preset'" },
+        { { "--set", "compAmount=150" }, "outside its range 0 .. 100" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.options.joinIntoString (" "));
+        const auto shot = snapshot (out, c.options);
+        EXPECT_EQ (shot.run.exitCode, 1);
+        EXPECT_TRUE (shot.run.output.startsWith ("vexoran-render: ")) << shot.run.output;
+        EXPECT_TRUE (shot.run.output.contains (c.expected)) << shot.run.output;
+        EXPECT_EQ (shot.run.output.trim().indexOfChar ('\n'), -1) << shot.run.output;
+    }
+    EXPECT_FALSE (out.exists());
+}

@@ -25,6 +25,7 @@ void prepareWindowServer()
     if (std::getenv ("DISPLAY") == nullptr)
         return;
 
+    XSetErrorHandler (reportAndContinue);
     auto* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return;
@@ -42,6 +43,5 @@ void prepareWindowServer()
         XInternAtom (display, name, False);
     XSync (display, False);
     XCloseDisplay (display);
-    XSetErrorHandler (reportAndContinue);
 }
 } // namespace Vexoran::Testing

@@ -287,18 +287,29 @@ void addGrain (juce::Image& image, int seed, float strength)
 {
     juce::Random random (seed);
     juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    const auto grain = [&] (auto* pixel, juce::uint8 alpha)
+    {
+        const auto noise = (random.nextInt (2048) / 2048.0f - 0.5f) * 2.0f * strength;
+        if (alpha < 250)
+            return;
+        const auto f = 1.0f + noise;
+        pixel->setARGB (alpha,
+                        (juce::uint8) juce::jlimit (0.0f, 255.0f, pixel->getRed() * f),
+                        (juce::uint8) juce::jlimit (0.0f, 255.0f, pixel->getGreen() * f),
+                        (juce::uint8) juce::jlimit (0.0f, 255.0f, pixel->getBlue() * f));
+    };
+
+    // Each pixel through its own format: an RGB image has three bytes a pixel, not four.
     for (int y = 0; y < data.height; ++y)
         for (int x = 0; x < data.width; ++x)
         {
-            auto* p = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
-            const auto noise = (random.nextInt (2048) / 2048.0f - 0.5f) * 2.0f * strength;
-            if (p->getAlpha() < 250)
-                continue;
-            const auto f = 1.0f + noise;
-            p->setARGB (p->getAlpha(),
-                        (juce::uint8) juce::jlimit (0.0f, 255.0f, p->getRed() * f),
-                        (juce::uint8) juce::jlimit (0.0f, 255.0f, p->getGreen() * f),
-                        (juce::uint8) juce::jlimit (0.0f, 255.0f, p->getBlue() * f));
+            if (data.pixelFormat == juce::Image::RGB)
+                grain (reinterpret_cast<juce::PixelRGB*> (data.getPixelPointer (x, y)), (juce::uint8) 255);
+            else if (data.pixelFormat == juce::Image::ARGB)
+            {
+                auto* p = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
+                grain (p, p->getAlpha());
+            }
         }
 }
 } // namespace Vexoran::ArtGen

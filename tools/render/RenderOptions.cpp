@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include <cstdlib>
+
 namespace Vexoran::Render
 {
 namespace
@@ -14,12 +16,39 @@ bool parseBlockSize (const juce::String& text, int& result)
     result = text.getIntValue();
     return result >= 1 && result <= maximumBlockSize;
 }
+
+/** Reads WIDTHxHEIGHT into the options; returns an error message, empty on success. */
+juce::String parseSnapshotSize (const juce::String& text, RenderOptions& options)
+{
+    const auto isNumber = [] (const juce::String& part) {
+        return part.isNotEmpty() && part.length() <= 5 && part.containsOnly ("0123456789");
+    };
+    const auto widthText = text.upToFirstOccurrenceOf ("x", false, true);
+    const auto heightText = text.fromFirstOccurrenceOf ("x", false, true);
+    if (! text.containsIgnoreCase ("x") || ! isNumber (widthText) || ! isNumber (heightText))
+        return "--size needs WIDTHxHEIGHT in pixels, e.g. 600x800";
+
+    using namespace SnapshotSize;
+    const auto width = widthText.getIntValue();
+    const auto height = heightText.getIntValue();
+    if (width < minimumWidth || width > maximumWidth)
+        return "--size " + text + ": the width must be from " + juce::String (minimumWidth) + " to " + juce::String (maximumWidth)
+               + " pixels";
+    if (std::abs (height - heightForWidth (width)) > 1)
+        return "--size " + text + ": a width of " + juce::String (width) + " needs a height of " + juce::String (heightForWidth (width))
+               + " (the window keeps 3:4, within a pixel)";
+
+    options.snapshotWidth = width;
+    options.snapshotHeight = height;
+    return {};
+}
 } // namespace
 
 juce::String usageText()
 {
     return "usage: vexoran-render [options] INPUT OUTPUT\n"
            "       vexoran-render [options] --demo [OUTPUT]\n"
+           "       vexoran-render [--preset NAME] [--set ID=VALUE]... --snapshot OUT.png [--size WxH] [--hover CONTROL]\n"
            "\n"
            "Runs the Vexoran engine over an audio file the way a host does.\n"
            "INPUT is a mono or stereo WAV, AIFF or FLAC file; OUTPUT is written as WAV.\n"
@@ -33,6 +62,11 @@ juce::String usageText()
            "  --demo             render the built-in drum loop instead of an input file\n"
            "                     (default output: vexoran-demo.wav)\n"
            "  --preset NAME      start from a factory or user preset (--set values apply on top)\n"
+           "  --snapshot OUT.png draw the editor, after one second of the demo loop, into a PNG\n"
+           "                     instead of rendering audio\n"
+           "  --size WxH         snapshot size in pixels: width 360 to 1200, height 4/3 of it\n"
+           "                     (default 600x800)\n"
+           "  --hover CONTROL    snapshot with the pointer over a control, e.g. --hover distDrive\n"
            "  --list-params      list every parameter with its range and default\n"
            "  --list-presets     list every preset with its group\n"
            "  --quiet            no progress bar\n"
@@ -44,6 +78,7 @@ ParsedOptions parseArguments (const juce::StringArray& arguments)
     ParsedOptions parsed;
     auto& o = parsed.options;
     juce::StringArray positional;
+    bool sizeGiven = false;
 
     const auto fail = [&parsed] (const juce::String& message) {
         parsed.error = message;
@@ -98,6 +133,26 @@ ParsedOptions parseArguments (const juce::StringArray& arguments)
             o.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
                                      value.fromFirstOccurrenceOf ("=", false, false).trim());
         }
+        else if (arg == "--snapshot")
+        {
+            if (! needsValue (value) || value.trim().isEmpty())
+                return fail ("--snapshot needs the path of the PNG to write");
+            o.snapshotPath = value;
+        }
+        else if (arg == "--size")
+        {
+            if (! needsValue (value))
+                return fail ("--size needs WIDTHxHEIGHT in pixels, e.g. 600x800");
+            if (const auto error = parseSnapshotSize (value, o); error.isNotEmpty())
+                return fail (error);
+            sizeGiven = true;
+        }
+        else if (arg == "--hover")
+        {
+            if (! needsValue (value) || value.trim().isEmpty())
+                return fail ("--hover needs a control name, e.g. --hover distDrive");
+            o.hoverControl = value.trim();
+        }
         else if (arg.startsWith ("-") && arg.length() > 1)
             return fail ("unknown option '" + arg + "' (see --help)");
         else
@@ -106,6 +161,17 @@ ParsedOptions parseArguments (const juce::StringArray& arguments)
 
     if (o.showHelp || o.listParameters || o.listPresets)
         return parsed;
+
+    if (o.snapshotPath.isNotEmpty())
+    {
+        if (o.demo)
+            return fail ("--snapshot draws the editor; it does not combine with --demo");
+        if (! positional.isEmpty())
+            return fail ("--snapshot takes no input or output audio path ('" + positional[0] + "')");
+        return parsed;
+    }
+    if (sizeGiven || o.hoverControl.isNotEmpty())
+        return fail ("--size and --hover only apply to --snapshot");
 
     if (o.demo)
     {

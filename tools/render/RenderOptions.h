@@ -21,7 +21,23 @@ struct RenderOptions
     bool listPresets = false;
     juce::String presetName; // applied before the --set values
     std::vector<std::pair<juce::String, juce::String>> settings; // ID, value text as given
+
+    juce::String snapshotPath; // --snapshot: a PNG of the editor instead of audio
+    int snapshotWidth = 600;
+    int snapshotHeight = 800;
+    juce::String hoverControl; // a control's layout name; empty = the pointer over nothing
 };
+
+/** The editor sizes a snapshot may take: widths from 360 to 1200 pixels, heights 4/3 of the
+    width within a pixel (the window keeps 3:4). */
+namespace SnapshotSize
+{
+inline constexpr int minimumWidth = 360;
+inline constexpr int maximumWidth = 1200;
+
+/** The height that goes with a width: width x 4 / 3 rounded to the nearest pixel. */
+constexpr int heightForWidth (int width) noexcept { return (4 * width + 1) / 3; }
+} // namespace SnapshotSize
 
 struct ParsedOptions
 {

@@ -4,7 +4,9 @@
 #include "ParameterSettings.h"
 #include "PresetChoice.h"
 #include "RenderOptions.h"
+#include "SnapshotSupport.h"
 
+#include "editor/EditorSnapshot.h"
 #include "engine/VexoranAudioProcessor.h"
 
 #include <cstdio>
@@ -41,6 +43,53 @@ std::function<void (double)> progressBar (bool wanted)
     };
 }
 
+/** The preset, then the --set values on top; an error message, empty on success. */
+juce::String applyPresetAndSettings (VexoranAudioProcessor& processor, const Vexoran::Render::RenderOptions& options)
+{
+    using namespace Vexoran::Render;
+
+    if (options.presetName.isNotEmpty())
+        if (const auto error = applyPreset (processor.getPresetManager(), options.presetName); error.isNotEmpty())
+            return error;
+
+    for (const auto& [id, value] : options.settings)
+        if (const auto error = applySetting (processor.getParameters(), id, value); error.isNotEmpty())
+            return error;
+    return {};
+}
+
+int runSnapshot (const Vexoran::Render::RenderOptions& options)
+{
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (options.snapshotPath);
+
+    VexoranAudioProcessor processor;
+    if (const auto error = applyPresetAndSettings (processor, options); error.isNotEmpty())
+        return failWith (error);
+
+    // The demo loop plays while the editor's timer runs, as in a host, so the meters stand
+    // where that audio puts them.
+    Vexoran::Render::DemoFeeder feeder (processor);
+
+    Vexoran::EditorSnapshot::Options snapshot;
+    snapshot.beforeEachTick = [&feeder] { feeder.play (0.016); };
+    snapshot.width = options.snapshotWidth;
+    snapshot.height = options.snapshotHeight;
+    snapshot.hoverControl = options.hoverControl;
+    const auto drawn = Vexoran::EditorSnapshot::render (processor, snapshot);
+    processor.releaseResources();
+
+    if (drawn.error.isNotEmpty() || ! drawn.image.isValid())
+        return failWith ("cannot draw the editor: " + (drawn.error.isNotEmpty() ? drawn.error : juce::String ("no image")));
+
+    if (const auto error = Vexoran::Render::writePngFile (output, drawn.image); error.isNotEmpty())
+        return failWith (error);
+
+    if (! options.quiet)
+        std::cout << "wrote " << output.getFullPathName() << " (" << drawn.image.getWidth() << "x" << drawn.image.getHeight()
+                  << " PNG)" << std::endl;
+    return 0;
+}
+
 int run (const juce::StringArray& arguments)
 {
     using namespace Vexoran::Render;
@@ -66,6 +115,8 @@ int run (const juce::StringArray& arguments)
         std::cout << describePresets (processor.getPresetManager());
         return 0;
     }
+    if (options.snapshotPath.isNotEmpty())
+        return runSnapshot (options);
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto output = cwd.getChildFile (options.outputPath);
@@ -88,13 +139,8 @@ int run (const juce::StringArray& arguments)
     }
 
     VexoranAudioProcessor processor;
-    if (options.presetName.isNotEmpty())
-        if (const auto error = applyPreset (processor.getPresetManager(), options.presetName); error.isNotEmpty())
-            return failWith (error);
-
-    for (const auto& [id, value] : options.settings)
-        if (const auto error = applySetting (processor.getParameters(), id, value); error.isNotEmpty())
-            return failWith (error);
+    if (const auto error = applyPresetAndSettings (processor, options); error.isNotEmpty())
+        return failWith (error);
 
     RenderSettings settings;
     settings.sampleRate = input.sampleRate;
