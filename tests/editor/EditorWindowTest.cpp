@@ -197,3 +197,27 @@ TEST_F (EditorWindowTest, HoverShowsHelpAndADragShowsItsValue)
     EXPECT_FALSE (pill.isVisible());
 }
 } // namespace
+
+namespace
+{
+TEST_F (EditorWindowTest, PresetBarStepsThroughTheListAndShowsTheName)
+{
+    auto& presets = rig->processor->getPresetManager();
+    const auto entries = presets.getEntries();
+    ASSERT_GT (entries.size(), 2u);
+
+    rig->click (rig->centreOf ("nextPresetButton"));
+    tick();
+    EXPECT_EQ (presets.getCurrentIndex(), 0);
+    EXPECT_EQ (rig->editor->getShownPresetName(), entries[0].name);
+
+    rig->click (rig->centreOf ("prevPresetButton"));
+    tick();
+    EXPECT_EQ (presets.getCurrentIndex(), (int) entries.size() - 1) << "previous wraps from the first to the last";
+    EXPECT_EQ (rig->editor->getShownPresetName(), entries.back().name);
+
+    // Keys go on to the host.
+    EXPECT_FALSE (rig->editor->keyPressed (juce::KeyPress ('a')));
+    EXPECT_FALSE (rig->editor->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+}
+} // namespace
