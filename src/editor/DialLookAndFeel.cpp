@@ -87,23 +87,27 @@ float DialLookAndFeel::litAmountOf (const juce::Slider& slider)
     return 1.0f;
 }
 
-void DialLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                        float, float, juce::Slider& slider)
+void DialLookAndFeel::drawDial (juce::Graphics& g, const juce::Image& litImage, const juce::Image& unlitImage,
+                                juce::Rectangle<float> box, float position, float litAmount)
 {
-    const auto box = juce::Rectangle<int> (x, y, width, height).toFloat();
-    const auto angle = angleFor (sliderPos);
-    const auto& lit = litDial.isValid() ? litDial : unlitKnob;
-    const auto amount = litAmountOf (slider);
+    const auto angle = angleFor (position);
+    const auto& lit = litImage.isValid() ? litImage : unlitImage;
 
-    if (amount >= 1.0f)
+    if (litAmount >= 1.0f)
     {
         drawDialImage (g, lit, box, angle, 1.0f);
         return;
     }
 
-    drawDialImage (g, unlitKnob, box, angle, 1.0f);
-    if (amount > 0.0f)
-        drawDialImage (g, lit, box, angle, amount);
+    drawDialImage (g, unlitImage, box, angle, 1.0f);
+    if (litAmount > 0.0f)
+        drawDialImage (g, lit, box, angle, litAmount);
+}
+
+void DialLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                        float, float, juce::Slider& slider)
+{
+    drawDial (g, litDial, unlitKnob, juce::Rectangle<int> (x, y, width, height).toFloat(), sliderPos, litAmountOf (slider));
 }
 
 void DialLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,

@@ -26,6 +26,12 @@ public:
     /** The pointer angle of a proportional position: -135 degrees at 0, +135 at 1. */
     static float angleFor (float position) noexcept;
 
+    /** Draws a dial at a proportional position into a box: the unlit knob under the lit dial
+        at `litAmount` opacity, or the lit dial alone when fully lit (the unlit knob when the
+        lit image is missing). */
+    static void drawDial (juce::Graphics& g, const juce::Image& litDial, const juce::Image& unlitKnob,
+                          juce::Rectangle<float> box, float position, float litAmount);
+
     /** How lit a dial is drawn: its editor's answer, or fully lit outside an editor. */
     static float litAmountOf (const juce::Slider& slider);
 

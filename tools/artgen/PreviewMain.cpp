@@ -5,6 +5,7 @@
 //
 // The art comes from this tool's own art folder (Resources/art beside it).
 
+#include "editor/DialLookAndFeel.h"
 #include "editor/art/ArtConstants.h"
 #include "editor/art/ArtLayout.h"
 #include "editor/art/EditorArt.h"
@@ -64,30 +65,8 @@ juce::Rectangle<float> scaled (DesignRect r, float sx, float sy)
 
 void drawDial (juce::Graphics& g, EditorArt& art, juce::Rectangle<float> box, float position, float lit)
 {
-    const auto angle = juce::degreesToRadians (position * 270.0f - 135.0f);
-    const auto side = juce::jmin (box.getWidth(), box.getHeight());
-    const auto draw = [&] (const juce::Image& image, float opacity)
-    {
-        if (image.isNull())
-            return;
-        const auto scale = side / (float) image.getWidth();
-        const auto transform = juce::AffineTransform::translation (-image.getWidth() * 0.5f, -image.getHeight() * 0.5f)
-                                   .scaled (scale)
-                                   .rotated (angle)
-                                   .translated (box.getCentreX(), box.getCentreY());
-        g.setOpacity (opacity);
-        g.drawImageTransformed (image, transform);
-        g.setOpacity (1.0f);
-    };
-
-    if (lit < 1.0f)
-    {
-        draw (art.getSharedControlImage (sharedOffKnob), 1.0f);
-        if (lit > 0.0f)
-            draw (art.getSharedControlImage (sharedDial), lit);
-    }
-    else
-        draw (art.getSharedControlImage (sharedDial), 1.0f);
+    Vexoran::Editor::DialLookAndFeel::drawDial (g, art.getSharedControlImage (sharedDial), art.getSharedControlImage (sharedOffKnob),
+                                                box, position, lit);
 }
 
 void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> box, float opacity)
