@@ -9,6 +9,8 @@
 #include "engine/VexoranAudioProcessor.h"
 #include "presets/PresetConstants.h"
 
+#include <cstring>
+
 namespace
 {
 namespace E = Vexoran::Editor;
@@ -64,6 +66,10 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
       presetWindowLayout ("preset-window-layout.json", A::presetWindowCanvas.w, A::presetWindowCanvas.h),
       clock (systemClockMs)
 {
+    for (const auto& spec : Vexoran::parameterSpecs())
+        if (auto* value = parameters.getRawParameterValue (spec.id))
+            rawValues.emplace_back (spec.id, value);
+
     startKeyCaptureIfNeeded();
 
     art.loadSharedControlArt();
@@ -656,8 +662,10 @@ void VexoranAudioProcessorEditor::saveCurrentPreset()
 //==============================================================================
 float VexoranAudioProcessorEditor::raw (const char* parameterID) const
 {
-    if (auto* value = parameters.getRawParameterValue (parameterID))
-        return value->load (std::memory_order_relaxed);
+    // Painting reads parameters dozens of times: a search of the fixed table costs no string.
+    for (const auto& [id, value] : rawValues)
+        if (std::strcmp (id, parameterID) == 0)
+            return value->load (std::memory_order_relaxed);
     return 0.0f;
 }
 

@@ -225,6 +225,7 @@ private:
     std::vector<ModuleSwitch> moduleSwitches;
     std::array<std::unique_ptr<Vexoran::Editor::InvisibleHitButton>, 5> presetBar;
     std::vector<juce::String> listenedParameters;
+    std::vector<std::pair<const char*, std::atomic<float>*>> rawValues;
 
     // Shared with the threads that set parameters.
     Vexoran::Editor::SwitchOnRule switchOn;
