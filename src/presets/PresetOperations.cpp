@@ -2,6 +2,7 @@
 
 #include "presets/PresetConstants.h"
 #include "presets/PresetFiles.h"
+#include "platform/SafeFiles.h"
 
 namespace Vexoran
 {
@@ -22,6 +23,25 @@ juce::File presetFileFor (const PresetManager& manager, const juce::String& clea
     return manager.getUserFolder().getChildFile (cleanedName + Presets::presetExtension);
 }
 
+/** Moves a preset file to a name no other file has. A change of letter case only ("kick" to
+    "Kick" in the same folder) goes through a temporary name: where the file system ignores case
+    the target exists as the file itself. Never replaces a file that appears meanwhile. */
+bool moveToNewName (const juce::File& from, const juce::File& target)
+{
+    const auto caseOnly = from.getParentDirectory() == target.getParentDirectory()
+                          && from.getFileName().equalsIgnoreCase (target.getFileName());
+    if (! caseOnly)
+        return ! target.exists() && Platform::moveWithoutReplacing (from, target);
+
+    const auto temporary = from.getSiblingFile (".rename-" + juce::Uuid().toString() + Presets::presetExtension);
+    if (! Platform::moveWithoutReplacing (from, temporary))
+        return false;
+    if (Platform::moveWithoutReplacing (temporary, target))
+        return true;
+    Platform::moveWithoutReplacing (temporary, from);
+    return false;
+}
+
 bool entryAt (const PresetManager& manager, int index, Entry& entry)
 {
     const auto entries = manager.getEntries();
@@ -39,19 +59,37 @@ void refreshAndSelect (PresetManager& manager, const juce::String& name)
 }
 } // namespace
 
-bool isNameTaken (const PresetManager& manager, const juce::String& typedName)
+NameProblem checkPresetName (const PresetManager& manager, const juce::String& typedName, const juce::File& renaming)
 {
     const auto trimmed = typedName.trim();
     const auto cleaned = cleanPresetName (trimmed);
 
     if (! isValidPresetName (cleaned))
-        return true;
+        return NameProblem::unusable;
 
-    const auto entries = manager.getEntries();
-    if (anyEntryNamed (entries, trimmed) || anyEntryNamed (entries, cleaned))
-        return true;
+    // Renaming a preset to its own name in other letters ("kick" to "Kick") is a rename, not a clash.
+    const auto isOtherCaseOfRenamed = [&] (const juce::String& name, const juce::File& file)
+    {
+        return renaming != juce::File() && file == renaming && name != cleaned && name.equalsIgnoreCase (cleaned);
+    };
 
-    return presetFileFor (manager, cleaned).exists();
+    for (const auto& entry : manager.getEntries())
+        if ((entry.name.equalsIgnoreCase (trimmed) || entry.name.equalsIgnoreCase (cleaned))
+            && ! isOtherCaseOfRenamed (entry.name, entry.file))
+            return NameProblem::taken;
+
+    const auto target = presetFileFor (manager, cleaned);
+    if (target.exists()
+        && ! (renaming != juce::File() && target.getFullPathName().equalsIgnoreCase (renaming.getFullPathName())
+              && renaming.getFileNameWithoutExtension() != cleaned))
+        return NameProblem::taken;
+
+    return NameProblem::none;
+}
+
+bool isNameTaken (const PresetManager& manager, const juce::String& typedName)
+{
+    return checkPresetName (manager, typedName) != NameProblem::none;
 }
 
 bool renamePreset (PresetManager& manager, int index, const juce::String& typedName)
@@ -68,7 +106,7 @@ bool renamePreset (PresetManager& manager, int index, const juce::String& typedN
         return true;
 
     const auto target = presetFileFor (manager, newName);
-    if (target.existsAsFile() || ! entry.file.moveFileTo (target))
+    if (! moveToNewName (entry.file, target))
         return false;
 
     if (manager.readStartupPreset() == entry.name)

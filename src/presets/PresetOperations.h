@@ -6,8 +6,18 @@
 // to call them and show the messages below when one fails.
 namespace Vexoran
 {
-/** True when the popup must refuse the typed name: invalid once cleaned, already used by an
-    entry in any letter case, or already a file in the user data folder. */
+enum class NameProblem
+{
+    none,
+    unusable, // empty once cleaned, reserved, too long, or beginning with "."
+    taken     // an entry's name in any letter case, or a file already in the user data folder
+};
+
+/** Why the popup must refuse a typed name. While renaming the preset file `renaming`, the
+    same name in other letters is allowed (its own exact name still counts as taken). */
+NameProblem checkPresetName (const PresetManager& manager, const juce::String& typedName, const juce::File& renaming = {});
+
+/** True when the popup must refuse the typed name (checkPresetName finds a problem). */
 bool isNameTaken (const PresetManager& manager, const juce::String& typedName);
 
 /** Renames a file preset into the user data folder and makes it current; keeps "startup.txt"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace Vexoran::Editor
+{
+/** The message boxes and file choosers of the preset flows. All are asynchronous: the answer
+    arrives through the callback, possibly after the list of presets has changed. */
+class Dialogs
+{
+public:
+    enum class Icon
+    {
+        info,
+        warning
+    };
+
+    virtual ~Dialogs() = default;
+
+    virtual void showMessage (Icon icon, const juce::String& title, const juce::String& text) = 0;
+    /** An OK / Cancel question; `answer` gets true for OK. */
+    virtual void askOkCancel (const juce::String& title, const juce::String& text, std::function<void (bool)> answer) = 0;
+    /** A file, or a folder, to import; an empty file when cancelled. */
+    virtual void chooseImportSource (std::function<void (const juce::File&)> chosen) = 0;
+    /** Where to write an exported pack; an empty file when cancelled. */
+    virtual void chooseExportTarget (std::function<void (const juce::File&)> chosen) = 0;
+};
+
+/** The framework's asynchronous alert windows and file choosers, attached to a component. */
+class WindowDialogs : public Dialogs
+{
+public:
+    explicit WindowDialogs (juce::Component& parent) : owner (parent) {}
+
+    void showMessage (Icon icon, const juce::String& title, const juce::String& text) override;
+    void askOkCancel (const juce::String& title, const juce::String& text, std::function<void (bool)> answer) override;
+    void chooseImportSource (std::function<void (const juce::File&)> chosen) override;
+    void chooseExportTarget (std::function<void (const juce::File&)> chosen) override;
+
+private:
+    juce::Component& owner;
+    std::unique_ptr<juce::FileChooser> chooser;
+};
+} // namespace Vexoran::Editor
