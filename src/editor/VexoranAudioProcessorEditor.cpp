@@ -90,6 +90,9 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     createPresetBar();
     applyLayoutOverrides();
     buildHostedLayouts();
+    dialogs = std::make_unique<E::WindowDialogs> (*this);
+    flows = std::make_unique<E::PresetFlows> (presets, *dialogs);
+    createPresetWindow();
 
     formatters = E::buildFormatterMap();
     presetName = presets.getCurrentPresetName();
@@ -125,6 +128,9 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
         parameters.removeParameterListener (id, this);
 
     removeMouseListener (this);
+    presetWindow.reset();
+    flows.reset();
+    dialogs.reset();
     presetBar = {};
     moduleSwitches.clear();
     modeButtons.clear();
@@ -621,11 +627,20 @@ void VexoranAudioProcessorEditor::resized()
         eqSlider->setPadding (left, right);
         eqSlider->setBounds (track.getX() - left, track.getY(), track.getWidth() + left + right, track.getHeight());
     }
+
+    if (presetWindow != nullptr)
+        presetWindow->setBounds (getLocalBounds());
 }
 
 //==============================================================================
 void VexoranAudioProcessorEditor::presetListChanged()
 {
+    if (presetWindow != nullptr && presetWindow->isVisible())
+    {
+        presetWindow->rebuildGroups();
+        presetWindow->refresh();
+        presetWindow->repaint();
+    }
     requestRepaint (mainLayout.boundsFor ("presetNameButton", getWidth(), getHeight()));
 }
 
@@ -636,6 +651,8 @@ void VexoranAudioProcessorEditor::currentPresetChanged()
         return;
     presetName = name;
     requestRepaint (mainLayout.boundsFor ("presetNameButton", getWidth(), getHeight()));
+    if (presetWindow != nullptr && presetWindow->isVisible())
+        presetWindow->repaint();
 }
 
 void VexoranAudioProcessorEditor::stepPreset (int direction)

@@ -7,10 +7,12 @@
 #include "editor/HoverHelp.h"
 #include "editor/LayoutRegistry.h"
 #include "editor/Meters.h"
+#include "editor/PresetFlows.h"
 #include "editor/SwitchOnRule.h"
 #include "editor/ValuePill.h"
 #include "editor/ValueText.h"
 #include "editor/art/EditorArt.h"
+#include "editor/windows/PresetWindow.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -82,6 +84,12 @@ public:
 
     /** Where the painted EQ handle of a corner stands, in editor pixels. */
     float eqHandleCentreX (bool highCorner) const;
+
+    /** The preset browser, a hidden child until the preset name is clicked. */
+    Vexoran::PresetWindow& getPresetWindow() noexcept { return *presetWindow; }
+
+    /** Puts scripted message boxes and file choosers in place of the windows' own. */
+    void useDialogsForTesting (std::unique_ptr<Vexoran::Editor::Dialogs> replacement);
 
     /** Repaint requests since the last call, for measuring what the idle window costs. */
     juce::RectangleList<int> takeRepaintLog();
@@ -183,13 +191,15 @@ private:
     void toggleSettingsWindow();
     void openPresetBrowser();
     void promptForSaveName();
+    void promptForRename (int index);
     void startKeyCaptureIfNeeded();
     void collectUpdateCheckResult();
     void collectFinishedImport();
     void offerPromptsIfDue();
     void refreshSettingsWindow (bool tick);
     bool isSettingsWindowVisible() const { return false; }
-    bool isPresetBrowserVisible() const { return false; }
+    bool isPresetBrowserVisible() const { return presetWindow != nullptr && presetWindow->isVisible(); }
+    void createPresetWindow();
     void stopWorkers (const Vexoran::Editor::WaitBudget& budget);
 
     // Preset bar.
@@ -247,6 +257,10 @@ private:
     bool forcedModesApplied = false;
     bool keyCaptureChecked = false;
     juce::String presetName;
+
+    std::unique_ptr<Vexoran::Editor::Dialogs> dialogs;
+    std::unique_ptr<Vexoran::Editor::PresetFlows> flows;
+    std::unique_ptr<Vexoran::PresetWindow> presetWindow;
 
     std::function<double()> clock;
     juce::RectangleList<int> repaintLog;
