@@ -129,6 +129,14 @@ struct EditorRig
         pumpMessages (5);
     }
 
+    void wheel (juce::Point<float> at, float deltaY)
+    {
+        mouse (at, {});
+        juce::MouseWheelDetails details { 0.0f, deltaY, false, false, false };
+        editor->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(), details);
+        pumpMessages (5);
+    }
+
     void click (juce::Point<float> at)
     {
         mouse (at, {});

@@ -2,6 +2,7 @@
 // and file choosers answered by the test.
 
 #include "editor/PresetFlows.h"
+#include "editor/ScriptedDialogs.h"
 #include "presets/PresetConstants.h"
 #include "presets/PresetTestSupport.h"
 #include "support/ZipAssembler.h"
@@ -10,34 +11,6 @@ using namespace Vexoran;
 
 namespace
 {
-/** Records what would be shown and keeps the pending answers for the test to give. */
-struct ScriptedDialogs : Editor::Dialogs
-{
-    struct Shown
-    {
-        Icon icon;
-        juce::String title, text;
-    };
-    std::vector<Shown> messages;
-    std::vector<std::pair<juce::String, std::function<void (bool)>>> questions;
-    std::function<void (const juce::File&)> pendingImport, pendingExport;
-
-    void showMessage (Icon icon, const juce::String& title, const juce::String& text) override { messages.push_back ({ icon, title, text }); }
-    void askOkCancel (const juce::String&, const juce::String& text, std::function<void (bool)> answer) override
-    {
-        questions.emplace_back (text, std::move (answer));
-    }
-    void chooseImportSource (std::function<void (const juce::File&)> chosen) override { pendingImport = std::move (chosen); }
-    void chooseExportTarget (std::function<void (const juce::File&)> chosen) override { pendingExport = std::move (chosen); }
-
-    void answer (bool ok)
-    {
-        auto question = std::move (questions.front());
-        questions.erase (questions.begin());
-        question.second (ok);
-    }
-};
-
 class PresetFlowsTest : public Testing::PresetLibraryFixture
 {
 protected:
@@ -61,7 +34,7 @@ protected:
             juce::Thread::sleep (5);
     }
 
-    ScriptedDialogs dialogs;
+    Testing::ScriptedDialogs dialogs;
     std::unique_ptr<Editor::PresetFlows> flows;
 };
 
