@@ -1,11 +1,12 @@
-// The editor's places for the windows and workers that come with the preset browser, the
-// save popup, the settings window, the crash-report and update prompts and the host key
-// capture. Each is called from its point in construction, the timer, the preset bar or
-// teardown; until its window exists it does nothing.
+// The editor's hosted windows and the workers they start: the preset browser and the save and
+// rename popup with the preset actions behind them, and the places the settings window, the
+// crash-report and update prompts and the host key capture take (each called from its point
+// in construction, the timer, the preset bar or teardown; empty until its window exists).
 
 #include "editor/VexoranAudioProcessorEditor.h"
 
 #include "engine/VexoranAudioProcessor.h"
+#include "presets/PresetConstants.h"
 
 void VexoranAudioProcessorEditor::toggleSettingsWindow() {}
 
@@ -58,9 +59,51 @@ void VexoranAudioProcessorEditor::useDialogsForTesting (std::unique_ptr<Vexoran:
     flows = std::make_unique<Vexoran::Editor::PresetFlows> (presets, *dialogs);
 }
 
-void VexoranAudioProcessorEditor::promptForSaveName() {}
+void VexoranAudioProcessorEditor::createSavePopup()
+{
+    savePopup = std::make_unique<Vexoran::PresetSavePopup> (popupLayout);
+    savePopup->nameProblem = [this] (const juce::String& name) { return flows->nameProblem (name, renamingFile); };
+    savePopup->onCancel = [this] { savePopup->setVisible (false); };
+    addChildComponent (*savePopup);
+}
 
-void VexoranAudioProcessorEditor::promptForRename (int) {}
+void VexoranAudioProcessorEditor::promptForSaveName()
+{
+    restoreSaveAction();
+    const auto current = presets.getCurrentPresetName();
+    savePopup->setBounds (getLocalBounds());
+    savePopup->show (current.isEmpty() ? juce::String (Vexoran::Presets::initPresetName) : current, false);
+}
+
+void VexoranAudioProcessorEditor::promptForRename (int index)
+{
+    const auto entries = presets.getEntries();
+    if (! juce::isPositiveAndBelow (index, (int) entries.size()) || ! entries[(size_t) index].isFile())
+        return;
+
+    // The file is captured now, so a list rebuilt while the popup is open cannot redirect it.
+    renamingFile = entries[(size_t) index].file;
+    savePopup->onSubmit = [this] (const juce::String& name)
+    {
+        if (flows->renamePresetFile (renamingFile, name))
+        {
+            savePopup->setVisible (false);
+            restoreSaveAction();
+        }
+    };
+    savePopup->setBounds (getLocalBounds());
+    savePopup->show (entries[(size_t) index].name, true);
+}
+
+void VexoranAudioProcessorEditor::restoreSaveAction()
+{
+    renamingFile = juce::File();
+    savePopup->onSubmit = [this] (const juce::String& name)
+    {
+        if (flows->savePresetAs (name))
+            savePopup->setVisible (false);
+    };
+}
 
 void VexoranAudioProcessorEditor::startKeyCaptureIfNeeded()
 {

@@ -93,6 +93,7 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     dialogs = std::make_unique<E::WindowDialogs> (*this);
     flows = std::make_unique<E::PresetFlows> (presets, *dialogs);
     createPresetWindow();
+    createSavePopup();
 
     formatters = E::buildFormatterMap();
     presetName = presets.getCurrentPresetName();
@@ -128,6 +129,7 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
         parameters.removeParameterListener (id, this);
 
     removeMouseListener (this);
+    savePopup.reset();
     presetWindow.reset();
     flows.reset();
     dialogs.reset();
@@ -630,6 +632,8 @@ void VexoranAudioProcessorEditor::resized()
 
     if (presetWindow != nullptr)
         presetWindow->setBounds (getLocalBounds());
+    if (savePopup != nullptr)
+        savePopup->setBounds (getLocalBounds());
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include "editor/ValuePill.h"
 #include "editor/ValueText.h"
 #include "editor/art/EditorArt.h"
+#include "editor/windows/PresetSavePopup.h"
 #include "editor/windows/PresetWindow.h"
 #include "presets/PresetManager.h"
 
@@ -87,6 +88,8 @@ public:
 
     /** The preset browser, a hidden child until the preset name is clicked. */
     Vexoran::PresetWindow& getPresetWindow() noexcept { return *presetWindow; }
+    /** The save and rename popup, a hidden child until Save or Rename asks for a name. */
+    Vexoran::PresetSavePopup& getSavePopup() noexcept { return *savePopup; }
 
     /** Puts scripted message boxes and file choosers in place of the windows' own. */
     void useDialogsForTesting (std::unique_ptr<Vexoran::Editor::Dialogs> replacement);
@@ -192,6 +195,7 @@ private:
     void openPresetBrowser();
     void promptForSaveName();
     void promptForRename (int index);
+    void restoreSaveAction();
     void startKeyCaptureIfNeeded();
     void collectUpdateCheckResult();
     void collectFinishedImport();
@@ -200,6 +204,7 @@ private:
     bool isSettingsWindowVisible() const { return false; }
     bool isPresetBrowserVisible() const { return presetWindow != nullptr && presetWindow->isVisible(); }
     void createPresetWindow();
+    void createSavePopup();
     void stopWorkers (const Vexoran::Editor::WaitBudget& budget);
 
     // Preset bar.
@@ -261,6 +266,8 @@ private:
     std::unique_ptr<Vexoran::Editor::Dialogs> dialogs;
     std::unique_ptr<Vexoran::Editor::PresetFlows> flows;
     std::unique_ptr<Vexoran::PresetWindow> presetWindow;
+    std::unique_ptr<Vexoran::PresetSavePopup> savePopup;
+    juce::File renamingFile; // the preset file the popup renames, captured when it opened
 
     std::function<double()> clock;
     juce::RectangleList<int> repaintLog;

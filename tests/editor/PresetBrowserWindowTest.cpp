@@ -178,3 +178,82 @@ TEST_F (PresetBrowserWindowTest, ATickedGroupExportsToAPackThatImportsBackAndBat
     EXPECT_TRUE (user ("Alpha").existsAsFile());
 }
 } // namespace
+
+namespace
+{
+/** Replaces the field's text the way a user does: select everything, then type. */
+void typeName (juce::TextEditor& field, const juce::String& text)
+{
+    field.grabKeyboardFocus();
+    field.selectAll();
+    for (auto c : text)
+        field.keyPressed (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+    pumpMessages (5);
+}
+
+void pressReturn (juce::Component& focused)
+{
+    focused.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (20);
+}
+
+TEST_F (PresetBrowserWindowTest, SavePopupSavesRenamesAndRefusesNamesWithTheirReason)
+{
+    auto& popup = rig->editor->getSavePopup();
+    auto& field = popup.getNameEditor();
+
+    library().loadPreset (0); // a factory preset: Save asks for a name
+    rig->click (rig->centreOf ("savePresetButton"));
+    ASSERT_TRUE (popup.isVisible());
+    EXPECT_FALSE (popup.isRenameMode());
+    EXPECT_EQ (popup.getWarningText(), "That name already exists.") << "the factory preset's own name is proposed and taken";
+
+    typeName (field, "Groove");
+    EXPECT_EQ (popup.getWarningText(), "");
+    rig->snapshot(); // kept for a person to see under VEXORAN_TEST_SNAPSHOTS
+    pressReturn (field);
+    EXPECT_FALSE (popup.isVisible());
+    EXPECT_TRUE (user ("Groove").existsAsFile());
+    EXPECT_EQ (library().getCurrentPresetName(), "Groove");
+
+    // Rename from the browser: taken and unusable names are refused, each with its reason.
+    openBrowser();
+    clickAction (Vexoran::PresetWindow::renameButton);
+    ASSERT_TRUE (popup.isVisible());
+    EXPECT_TRUE (popup.isRenameMode());
+    EXPECT_EQ (popup.getTrimmedText(), "Groove");
+    const auto alpha = user ("Alpha").loadFileAsString();
+
+    typeName (field, "alpha");
+    EXPECT_EQ (popup.getWarningText(), "That name already exists.");
+    rig->snapshot();
+    pressReturn (field);
+    EXPECT_TRUE (popup.isVisible());
+    EXPECT_TRUE (user ("Groove").existsAsFile());
+    EXPECT_EQ (user ("Alpha").loadFileAsString(), alpha);
+
+    typeName (field, "CON");
+    EXPECT_EQ (popup.getWarningText(), "That name can't be used for a preset.");
+
+    // Only the letter case changes.
+    typeName (field, "GROOVE");
+    EXPECT_EQ (popup.getWarningText(), "");
+    pressReturn (field);
+    EXPECT_FALSE (popup.isVisible());
+    EXPECT_TRUE (user ("GROOVE").existsAsFile());
+    EXPECT_FALSE (user ("Groove").existsAsFile());
+    EXPECT_EQ (library().getCurrentPresetName(), "GROOVE");
+    EXPECT_TRUE (dialogs->messages.empty());
+
+    // Save goes back to saving a new preset after a rename; Escape cancels.
+    browser().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_FALSE (browser().isVisible());
+    library().loadPreset (0);
+    rig->click (rig->centreOf ("savePresetButton"));
+    ASSERT_TRUE (popup.isVisible());
+    EXPECT_FALSE (popup.isRenameMode());
+    field.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pumpMessages (10);
+    EXPECT_FALSE (popup.isVisible());
+}
+} // namespace
