@@ -40,13 +40,23 @@ struct BreadcrumbLog
 */
 struct ArtFolder
 {
+    // A counter, not just the first free name: a folder deleted by the previous test would be
+    // handed out again, and the image cache, keyed by path, would serve that test's pictures.
     ArtFolder()
-        : folder (juce::File (juce::String (Vexoran::Testing::temporaryHome())).getNonexistentChildFile ("vexoran-art-", ""))
+        : folder (juce::File (juce::String (Vexoran::Testing::temporaryHome()))
+                      .getChildFile ("vexoran-art-" + juce::String (nextNumber()))
+                      .getNonexistentSibling())
     {
         folder.createDirectory();
     }
 
     ~ArtFolder() { folder.deleteRecursively(); }
+
+    static int nextNumber()
+    {
+        static int number = 0;
+        return ++number;
+    }
 
     juce::File write (const juce::String& fileName, const juce::Image& image) const
     {
