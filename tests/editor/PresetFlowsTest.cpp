@@ -162,3 +162,25 @@ TEST_F (PresetFlowsTest, ExportedSelectionReimportsAndStartupToggles)
     EXPECT_EQ (library().readStartupPreset(), "");
 }
 } // namespace
+
+namespace
+{
+TEST_F (PresetFlowsTest, ClosingTheEditorCancelsARunningImport)
+{
+    // A folder of many presets keeps the import busy for a while.
+    const auto source = scratch.getChildFile ("Many");
+    ASSERT_TRUE (source.createDirectory());
+    for (int i = 0; i < 400; ++i)
+        source.getChildFile ("P" + juce::String (i) + ".preset").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Vexoran></Vexoran>\n");
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
+    library().startImport (source);
+    ASSERT_TRUE (library().hasImportJob());
+    editor.reset();
+
+    EXPECT_FALSE (library().hasImportJob());
+    EXPECT_FALSE (userFolder.getChildFile ("Packs").getChildFile ("Many").exists());
+    for (const auto& child : userFolder.findChildFiles (juce::File::findDirectories, false, ".import-*"))
+        ADD_FAILURE() << "staging folder left behind: " << child.getFullPathName();
+}
+} // namespace
