@@ -3,6 +3,7 @@
 #include "editor/LayoutRegistry.h"
 #include "editor/art/ArtResources.h"
 #include "editor/art/Sprite.h"
+#include "presets/PresetConstants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,7 +27,7 @@ inline constexpr const char* cancelLabel = "Cancel";
 inline constexpr const char* closeLabel = "Close";
 inline constexpr const char* nameFieldTitle = "Preset name";
 inline constexpr const char* namePlaceholder = "Preset name";
-inline constexpr const char* nameTaken = "That name already exists.";
+inline constexpr const char* nameTaken = Presets::Texts::nameTakenText; // when the check gives no reason of its own
 } // namespace Texts
 
 /** Layout items of the popup's registry, in design units of the 300 x 162 panel. */
