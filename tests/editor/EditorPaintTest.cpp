@@ -167,8 +167,10 @@ TEST_F (EditorPaintTest, GaugeFillsFortyFivePercentAtNineDecibelsAndLeavesNoSliv
 
 TEST_F (EditorPaintTest, ReelsTurnOnlyWhileTapeIsOnAndTheWindowIsShown)
 {
-    double clock = 0.0;
-    rig.editor->setClockForTesting ([&clock] { return clock; });
+    // Shared, so the fixture's editor may still read it when it closes after this body.
+    auto sharedClock = std::make_shared<double> (0.0);
+    auto& clock = *sharedClock;
+    rig.editor->setClockForTesting ([sharedClock] { return *sharedClock; });
     const auto run = [&] (int ticks)
     {
         for (int i = 0; i < ticks; ++i)
