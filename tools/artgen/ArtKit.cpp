@@ -1,5 +1,7 @@
 #include "ArtKit.h"
 
+#include "editor/art/SketchOutline.h"
+
 #include <BinaryData.h>
 
 #include <cmath>
@@ -15,21 +17,7 @@ juce::Font displayFont (float height)
 
 juce::Path sketchBox (juce::Rectangle<float> box, float bow)
 {
-    const auto X = box.getX(), Y = box.getY(), W = box.getWidth(), H = box.getHeight();
-    const auto e = 0.1f * H * bow;
-
-    juce::Path p;
-    p.startNewSubPath (X + e, Y);
-    p.quadraticTo (X + W / 2, Y - 0.15f * e, X + W - e, Y + 0.12f * e);
-    p.quadraticTo (X + W, Y, X + W, Y + e);
-    p.lineTo (X + W - 0.12f * e, Y + H - e);
-    p.quadraticTo (X + W, Y + H, X + W - e, Y + H);
-    p.lineTo (X + e, Y + H - 0.12f * e);
-    p.quadraticTo (X, Y + H, X, Y + H - e);
-    p.lineTo (X + 0.12f * e, Y + e);
-    p.quadraticTo (X, Y, X + e, Y);
-    p.closeSubPath();
-    return p;
+    return Art::sketchOutline (box, bow);
 }
 
 juce::Path wobblyRoundedRect (juce::Rectangle<float> box, float corner, float wobble, int seed)

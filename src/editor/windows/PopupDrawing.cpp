@@ -1,5 +1,7 @@
 #include "editor/windows/PopupDrawing.h"
 
+#include "editor/art/SketchOutline.h"
+
 #include "editor/LayoutRegistry.h"
 #include "editor/art/ArtResources.h"
 
@@ -60,21 +62,7 @@ juce::Font displayFont (float height)
 
 juce::Path sketchOutline (Rectangle<float> box)
 {
-    const auto x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
-    const auto e = 0.1f * h;
-
-    juce::Path p;
-    p.startNewSubPath (x + e, y);
-    p.quadraticTo (x + w * 0.5f, y - 0.15f * e, x + w - e, y + 0.12f * e);
-    p.quadraticTo (x + w, y, x + w, y + e);
-    p.lineTo (x + w - 0.12f * e, y + h - e);
-    p.quadraticTo (x + w, y + h, x + w - e, y + h);
-    p.lineTo (x + e, y + h - 0.12f * e);
-    p.quadraticTo (x, y + h, x, y + h - e);
-    p.lineTo (x + 0.12f * e, y + e);
-    p.quadraticTo (x, y, x + e, y);
-    p.closeSubPath();
-    return p;
+    return Art::sketchOutline (box);
 }
 
 void drawBackdrop (juce::Graphics& g, Rectangle<float> area)

@@ -3,6 +3,7 @@
 #include "editor/LayoutRegistry.h"
 #include "editor/art/ArtResources.h"
 #include "editor/art/Sprite.h"
+#include "editor/windows/PopupDrawing.h"
 #include "presets/PresetConstants.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,7 +52,7 @@ inline constexpr double widthShare = 0.8, minimumWidth = 240.0, widthFloorShare 
 
 namespace Colours
 {
-inline constexpr uint32_t ink = 0xFF191916;
+inline constexpr uint32_t ink = PopupDrawing::Colours::ink;
 inline constexpr uint8_t placeholderAlpha = 0x8C;
 inline constexpr uint32_t selection = 0x73F5B832;
 inline constexpr uint32_t caret = 0xFFAA2818;
