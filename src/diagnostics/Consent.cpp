@@ -21,12 +21,19 @@ ConsentChoice readConsent (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile())
         return ConsentChoice::ask;
 
-    return parseConsent (file.loadFileAsString());
+    // The word is a few bytes; a tail read never blocks on a pipe or follows a link.
+    const auto bytes = readFileTail (file, 4096);
+    return parseConsent (juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())));
+}
+
+ConsentChoice readConsent (const juce::Array<juce::File>& supportFolders)
+{
+    return readConsent (resolveSupportFile (Texts::consentFileName, supportFolders));
 }
 
 ConsentChoice readConsent()
 {
-    return readConsent (resolveSupportFile (Texts::consentFileName));
+    return readConsent (supportCandidates());
 }
 
 bool writeConsent (const juce::File& file, ConsentChoice choice)
@@ -40,8 +47,23 @@ bool writeConsent (const juce::File& file, ConsentChoice choice)
     return replaceFileContent (file, choice == ConsentChoice::never ? Texts::consentNever : Texts::consentDeclined);
 }
 
+bool writeConsent (ConsentChoice choice, const juce::Array<juce::File>& supportFolders)
+{
+    if (choice != ConsentChoice::ask)
+        return writeConsent (resolveSupportFile (Texts::consentFileName, supportFolders), choice);
+
+    auto allRemoved = true;
+    for (const auto& folder : supportFolders)
+    {
+        const auto file = folder.getChildFile (Texts::consentFileName);
+        if (file.existsAsFile())
+            allRemoved = file.deleteFile() && allRemoved;
+    }
+    return allRemoved;
+}
+
 bool writeConsent (ConsentChoice choice)
 {
-    return writeConsent (resolveSupportFile (Texts::consentFileName), choice);
+    return writeConsent (choice, supportCandidates());
 }
 } // namespace Vexoran::Diagnostics

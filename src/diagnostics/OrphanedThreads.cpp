@@ -37,6 +37,22 @@ int OrphanedThreads::size() const
     return threads.size();
 }
 
+bool stopOrOrphan (std::unique_ptr<juce::Thread> thread, int waitMs)
+{
+    if (thread == nullptr)
+        return true;
+
+    thread->signalThreadShouldExit();
+    if (waitMs > 0)
+        thread->waitForThreadToExit (waitMs);
+
+    if (! thread->isThreadRunning())
+        return true;
+
+    orphanedThreads().adopt (std::move (thread));
+    return false;
+}
+
 OrphanedThreads& orphanedThreads()
 {
     static auto* const registry = []

@@ -31,6 +31,11 @@ private:
     juce::OwnedArray<juce::Thread> threads;
 };
 
+/** Asks the thread to stop (its owner has already cancelled what it waits on), waits up to
+    `waitMs` for it, and deletes it when it finished; a thread still running is handed to the
+    process-wide registry instead. Returns true when the thread had finished. */
+bool stopOrOrphan (std::unique_ptr<juce::Thread> thread, int waitMs);
+
 /** The process-wide registry, never destroyed. Its first use also pins the plug-in's code in
     memory, so an orphaned thread's code stays mapped after the host unloads the plug-in.
 */

@@ -2,6 +2,7 @@
 
 #include "diagnostics/DiagnosticsTexts.h"
 #include "diagnostics/FileContent.h"
+#include "diagnostics/LogTrim.h"
 #include "diagnostics/SessionLog.h"
 #include "platform/SystemInfo.h"
 
@@ -11,6 +12,8 @@ namespace Vexoran::Diagnostics
 {
 namespace
 {
+constexpr auto reportLogLimit = static_cast<size_t> (LogLimits::trimAbove);
+
 juce::String orDash (const juce::String& text)
 {
     return text.isEmpty() ? juce::String ("-") : text;
@@ -18,12 +21,11 @@ juce::String orDash (const juce::String& text)
 
 juce::String readLogText (const juce::File& logFile)
 {
-    if (logFile == juce::File() || ! logFile.existsAsFile())
-        return {};
-
+    // Only the newest part: the log is cut back past this size anyway, and a report must never
+    // carry (or wait for) a file that grew without bound or is not a plain file at all.
     // A crash can leave NUL bytes in the file, and a string would end at the first one,
     // losing the newest lines: the very ones the report is for.
-    auto bytes = readFileBytes (logFile);
+    auto bytes = readFileTail (logFile, reportLogLimit);
     bytes.erase (std::remove (bytes.begin(), bytes.end(), '\0'), bytes.end());
     return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
 }

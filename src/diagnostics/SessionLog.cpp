@@ -40,9 +40,32 @@ void SessionLog::append (const char* bytes, size_t numBytes)
     Platform::appendToFile (logFile, bytes, numBytes);
 }
 
+juce::String oneLogLine (const juce::String& text)
+{
+    const auto isControl = [] (juce::juce_wchar c)
+    {
+        return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+    };
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (! isControl (*p))
+            continue;
+
+        // Rebuild only the rare line that needs it; the common line is returned as it is.
+        juce::String cleaned;
+        cleaned.preallocateBytes (text.getNumBytesAsUTF8());
+        cleaned.appendCharPointer (text.getCharPointer(), p);
+        for (; ! p.isEmpty(); ++p)
+            cleaned += isControl (*p) ? juce::juce_wchar (' ') : *p;
+        return cleaned;
+    }
+    return text;
+}
+
 void SessionLog::logLine (const juce::String& text)
 {
-    const auto line = formatTimeStamp (clock.wallMillis()) + "  " + text + "\n";
+    const auto line = formatTimeStamp (clock.wallMillis()) + "  " + oneLogLine (text) + "\n";
     append (line.toRawUTF8(), line.getNumBytesAsUTF8());
     trimLog();
 }

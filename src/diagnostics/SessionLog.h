@@ -31,7 +31,8 @@ public:
     /** The process-wide log in the support folder, made by the first caller on any thread. */
     static SessionLog& getInstance();
 
-    /** Appends "<time stamp>  <text>\n" now. Any thread that may block. */
+    /** Appends "<time stamp>  <text>\n" now, with every line break and control character of the
+        text replaced (see oneLogLine). Any thread that may block. */
     void logLine (const juce::String& text);
 
     /** Queues an event without locking, allocating or touching the file; the audio thread
@@ -81,6 +82,11 @@ private:
     PreviousSession previous;
     std::atomic<uint32_t> lastTimedDrainMs { 0 };
 };
+
+/** The text as one line of the log: line breaks, tabs and every other control character
+    (C0, DEL, C1, and the Unicode line and paragraph separators) become a space, so text from
+    outside (a server's answer, a file name) can never start a line of its own. */
+juce::String oneLogLine (const juce::String& text);
 
 /** "[pid N]" for this process. */
 juce::String pidTag();

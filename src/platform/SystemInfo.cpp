@@ -122,6 +122,17 @@ juce::String cpuDescription()
 }
 #endif
 
+const char* platformName() noexcept
+{
+#if JUCE_MAC
+    return "macos";
+#elif JUCE_WINDOWS
+    return "windows";
+#else
+    return "linux";
+#endif
+}
+
 juce::String hostDescription()
 {
     const juce::String description (juce::PluginHostType().getHostDescription());

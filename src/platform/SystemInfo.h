@@ -16,6 +16,9 @@ juce::String cpuDescription();
 /** The host application as the framework recognises it, "Unknown" when it does not. */
 juce::String hostDescription();
 
+/** The platform the product runs on, as the backend knows them: "linux", "macos" or "windows". */
+const char* platformName() noexcept;
+
 /** The PRETTY_NAME value of an os-release document, unquoted; empty when absent. */
 juce::String prettyNameFromOsRelease (const juce::String& osReleaseText);
 

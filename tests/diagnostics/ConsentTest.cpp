@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Vexoran::Diagnostics;
 using namespace Vexoran::Testing;
 
@@ -51,4 +53,40 @@ TEST (DiagnosticsConsent, AFolderInThePlaceOfTheFileMeansAsk)
     const auto file = folder / "diagnostics-consent.txt";
     file.getChildFile ("never").createDirectory();
     EXPECT_EQ (readConsent (file), ConsentChoice::ask);
+}
+
+TEST (DiagnosticsConsent, SwitchingReportsBackOnClearsEverySupportFolder)
+{
+    TemporaryFolder root;
+    const juce::Array<juce::File> folders { root / "first", root / "second", root / "third" };
+    for (const auto& f : folders)
+        f.createDirectory();
+
+    // An old "never" in a later folder and a newer "declined" in the first one.
+    writeBytes (folders[2].getChildFile ("diagnostics-consent.txt"), "never");
+    folders[2].getChildFile ("diagnostics-consent.txt").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (2));
+    writeBytes (folders[0].getChildFile ("diagnostics-consent.txt"), "declined");
+    EXPECT_EQ (readConsent (folders), ConsentChoice::declined);
+
+    ASSERT_TRUE (writeConsent (ConsentChoice::ask, folders));
+    EXPECT_EQ (readConsent (folders), ConsentChoice::ask);
+    for (const auto& f : folders)
+        EXPECT_FALSE (f.getChildFile ("diagnostics-consent.txt").exists()) << f.getFullPathName();
+
+    ASSERT_TRUE (writeConsent (ConsentChoice::never, folders));
+    EXPECT_EQ (readConsent (folders), ConsentChoice::never);
+}
+
+TEST (DiagnosticsConsent, APipeOrALinkInThePlaceOfTheFileReadsAsAskAtOnce)
+{
+    TemporaryFolder folder;
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (readConsent (pipe), ConsentChoice::ask);
+
+    const auto target = folder / "elsewhere.txt";
+    writeBytes (target, "never");
+    const auto link = folder / "diagnostics-consent.txt";
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+    EXPECT_EQ (readConsent (link), ConsentChoice::ask);
 }

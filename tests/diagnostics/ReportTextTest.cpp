@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Vexoran::Diagnostics;
 
 namespace
@@ -88,4 +90,30 @@ TEST (DiagnosticsReportText, InfoCarriesTheLogWithTheHomeHidden)
 
     EXPECT_TRUE (buildReportInfo (false, folder / "missing.log", "/Users/Alice").log.isEmpty());
     EXPECT_TRUE (buildReportInfo (false, juce::File(), "/Users/Alice").log.isEmpty());
+}
+
+TEST (DiagnosticsReportText, TheReportCarriesOnlyTheLogsNewestLinesAndNeverAPipeOrLink)
+{
+    Vexoran::Testing::TemporaryFolder folder;
+    const auto log = folder / "diagnostics.log";
+    std::string bytes;
+    for (int i = 0; bytes.size() < 200000; ++i)
+        bytes += "line " + std::to_string (i) + "\n";
+    Vexoran::Testing::writeBytes (log, bytes);
+
+    const auto text = buildReportInfo (true, log, "/home/nobody").log;
+    EXPECT_LE (text.getNumBytesAsUTF8(), 65536u);
+    EXPECT_GT (text.getNumBytesAsUTF8(), 60000u);
+    EXPECT_TRUE (text.startsWith ("line ")) << "starts at a whole line";
+    EXPECT_TRUE (bytes.size() >= text.getNumBytesAsUTF8() && bytes.compare (bytes.size() - text.getNumBytesAsUTF8(), std::string::npos, text.toStdString()) == 0);
+
+    const auto pipe = folder / "pipe.log";
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (buildReportInfo (true, pipe, "/home/nobody").log.isEmpty());
+
+    const auto outside = folder / "outside.txt";
+    Vexoran::Testing::writeBytes (outside, "secret\n");
+    const auto link = folder / "link.log";
+    ASSERT_TRUE (outside.createSymbolicLink (link, true));
+    EXPECT_TRUE (buildReportInfo (true, link, "/home/nobody").log.isEmpty());
 }

@@ -74,6 +74,23 @@ TEST_F (DiagnosticsSessionLog, LogLineAppendsTimeStampTwoSpacesAndText)
                                      + "2026-03-01T13:05:10.251Z  caf\xc3\xa9\n");
 }
 
+TEST_F (DiagnosticsSessionLog, TextFromOutsideNeverStartsALineOfItsOwn)
+{
+    SessionLog log (file, clock);
+    log.logLine (juce::String::fromUTF8 ("update prompt shown  1.2\n2026-03-01T00:00:00.000Z  !! forged\r\t\x1b[2J\xc2\x85\xe2\x80\xa8" "end"));
+
+    EXPECT_EQ (readBytes (file), stamp + "  update prompt shown  1.2 2026-03-01T00:00:00.000Z  !! forged   [2J  end\n");
+
+    const std::pair<juce::String, juce::String> cases[] = {
+        { "plain text", "plain text" },
+        { juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x80\x94 ok"), juce::String::fromUTF8 ("caf\xc3\xa9 \xe2\x80\x94 ok") },
+        { "a\x7f" "b", "a b" },
+        { "", "" },
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (oneLogLine (text), expected) << text;
+}
+
 TEST_F (DiagnosticsSessionLog, DrainWritesBreadcrumbsAtTheirOwnTimeInTickOrder)
 {
     SessionLog log (file, clock);
