@@ -8,6 +8,7 @@ packages=(
   juce-modules-source libcurl4-openssl-dev
   libgtest-dev libbenchmark-dev
   libflac-dev libvorbis-dev libogg-dev
+  libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev
   xvfb xauth lilv-utils sox unzip
 )
 

@@ -89,8 +89,25 @@ BackendConfig resolveBackendConfig (const BackendConfig& built, const std::optio
     return config;
 }
 
+namespace
+{
+std::optional<BackendConfig>& testingConfig()
+{
+    static std::optional<BackendConfig> config;
+    return config;
+}
+} // namespace
+
+void replaceBackendConfig (std::optional<BackendConfig> config)
+{
+    testingConfig() = std::move (config);
+}
+
 const BackendConfig& backendConfig()
 {
+    if (const auto& replacement = testingConfig())
+        return *replacement;
+
     static const BackendConfig config = []
     {
         std::optional<juce::String> environmentUrl;

@@ -27,4 +27,9 @@ BackendConfig resolveBackendConfig (const BackendConfig& built, const std::optio
 
 /** The process's configuration, resolved once; a refusal is written to the log. */
 const BackendConfig& backendConfig();
+
+/** Puts another configuration in place of the process's one (nothing: the process's one again):
+    an empty base URL keeps a tool or a test off the network. Message thread, while no editor
+    exists. */
+void replaceBackendConfig (std::optional<BackendConfig> config);
 } // namespace Vexoran::Diagnostics

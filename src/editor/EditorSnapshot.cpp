@@ -1,5 +1,6 @@
 #include "editor/EditorSnapshot.h"
 
+#include "diagnostics/BackendConfig.h"
 #include "editor/VexoranAudioProcessorEditor.h"
 #include "engine/VexoranAudioProcessor.h"
 
@@ -12,6 +13,8 @@ struct Access
 
     static Result render (VexoranAudioProcessor& processor, const Options& options)
     {
+        // A picture of the window never talks to the backend.
+        Diagnostics::replaceBackendConfig (Diagnostics::BackendConfig {});
         auto* created = processor.createEditor();
         std::unique_ptr<VexoranAudioProcessorEditor> editor (dynamic_cast<VexoranAudioProcessorEditor*> (created));
         if (editor == nullptr)

@@ -1,14 +1,12 @@
 // The editor's hosted windows and the workers they start: the preset browser and the save and
-// rename popup with the preset actions behind them, and the places the settings window, the
-// crash-report and update prompts and the host key capture take (each called from its point
-// in construction, the timer, the preset bar or teardown; empty until its window exists).
+// rename popup with the preset actions behind them, the host key capture, and the stopping of
+// every worker at close (the settings window and the prompts live in EditorSettings.cpp and
+// EditorPrompts.cpp).
 
 #include "editor/VexoranAudioProcessorEditor.h"
 
 #include "engine/VexoranAudioProcessor.h"
 #include "presets/PresetConstants.h"
-
-void VexoranAudioProcessorEditor::toggleSettingsWindow() {}
 
 void VexoranAudioProcessorEditor::createPresetWindow()
 {
@@ -107,11 +105,13 @@ void VexoranAudioProcessorEditor::restoreSaveAction()
 
 void VexoranAudioProcessorEditor::startKeyCaptureIfNeeded()
 {
-    // Key capture is needed only inside one macOS host; everywhere else it is marked done.
+    // The hand-shake needs the native window, which a host may give the editor only later; the
+    // capture object decides whether this host needs it at all.
+    if (keyCaptureChecked || getPeer() == nullptr)
+        return;
     keyCaptureChecked = true;
+    hostKeyCapture->startHandshake (*this);
 }
-
-void VexoranAudioProcessorEditor::collectUpdateCheckResult() {}
 
 void VexoranAudioProcessorEditor::collectFinishedImport()
 {
@@ -120,13 +120,12 @@ void VexoranAudioProcessorEditor::collectFinishedImport()
         presetWindow->selectGroup (group);
 }
 
-void VexoranAudioProcessorEditor::offerPromptsIfDue() {}
-
-void VexoranAudioProcessorEditor::refreshSettingsWindow (bool) {}
-
-void VexoranAudioProcessorEditor::stopWorkers (const Vexoran::Editor::WaitBudget&)
+void VexoranAudioProcessorEditor::stopWorkers (const Vexoran::Editor::WaitBudget& budget)
 {
-    // An import still running when the window closes is cancelled; the library hands a thread
-    // that does not stop in time to the orphaned-thread registry.
+    // Each worker is cancelled first and then waited for within what is left of one budget, so
+    // a hanging server delays the host's close by the budget at most; a thread that does not
+    // stop in time goes to the orphaned-thread registry.
+    stopUpdateCheck (budget.remainingMs());
+    crashReporter.teardown (budget.remainingMs());
     presets.stopImportJob();
 }

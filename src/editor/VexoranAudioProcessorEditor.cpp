@@ -10,6 +10,7 @@
 #include "presets/PresetConstants.h"
 
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -70,7 +71,7 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
         if (auto* value = parameters.getRawParameterValue (spec.id))
             rawValues.emplace_back (spec.id, value);
 
-    startKeyCaptureIfNeeded();
+    hostKeyCapture = std::make_unique<Vexoran::HostKeyCapture>();
 
     art.loadSharedControlArt();
     dialLaf = E::acquireSharedDialLaf (art.getSharedControlImage (A::sharedDial), art.getSharedControlImage (A::sharedOffKnob));
@@ -94,6 +95,8 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     flows = std::make_unique<E::PresetFlows> (presets, *dialogs);
     createPresetWindow();
     createSavePopup();
+    createSettingsWindow();
+    createPrompts();
 
     formatters = E::buildFormatterMap();
     presetName = presets.getCurrentPresetName();
@@ -106,6 +109,8 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     setInitialSize();
 
     startTimer (editorTickMs);
+    if (! std::exchange (autoCheckStarted, true))
+        startUpdateCheck (false);
 
     Vexoran::Diagnostics::logLine ("editor opened  " + juce::String (getWidth()) + "x" + juce::String (getHeight()));
     built.store (true);
@@ -129,6 +134,10 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
         parameters.removeParameterListener (id, this);
 
     removeMouseListener (this);
+    hostKeyCapture.reset();
+    updatePrompt.reset();
+    crashPrompt.reset();
+    settingsWindow.reset();
     savePopup.reset();
     presetWindow.reset();
     flows.reset();
@@ -632,8 +641,9 @@ void VexoranAudioProcessorEditor::resized()
 
     if (presetWindow != nullptr)
         presetWindow->setBounds (getLocalBounds());
-    if (savePopup != nullptr)
-        savePopup->setBounds (getLocalBounds());
+    for (auto* overlay : std::initializer_list<juce::Component*> { savePopup.get(), settingsWindow.get(), crashPrompt.get(), updatePrompt.get() })
+        if (overlay != nullptr)
+            overlay->setBounds (getLocalBounds());
 }
 
 //==============================================================================

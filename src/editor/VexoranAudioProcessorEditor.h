@@ -12,9 +12,15 @@
 #include "editor/ValuePill.h"
 #include "editor/ValueText.h"
 #include "editor/art/EditorArt.h"
+#include "diagnostics/CrashReporter.h"
+#include "editor/windows/CrashReportPrompt.h"
 #include "editor/windows/PresetSavePopup.h"
 #include "editor/windows/PresetWindow.h"
+#include "editor/windows/SettingsWindow.h"
+#include "editor/windows/UpdatePrompt.h"
+#include "platform/HostKeyCapture.h"
 #include "presets/PresetManager.h"
+#include "update/UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -103,6 +109,33 @@ public:
         vu.shownLevel = level;
         gauge.shownReduction = reductionDb;
     }
+
+    /** The settings window, the crash-report prompt and the update prompt: hidden children. */
+    Vexoran::SettingsWindow& getSettingsWindow() noexcept { return *settingsWindow; }
+    Vexoran::CrashReportPrompt& getCrashPrompt() noexcept { return *crashPrompt; }
+    Vexoran::UpdatePrompt& getUpdatePrompt() noexcept { return *updatePrompt; }
+
+    using UpdateCheckContext = Vexoran::Update::UpdateCheckContext;
+
+    /** What the editor last learned from an update check. */
+    struct UpdateInfo
+    {
+        juce::String status, trustedUrl, latest, notes;
+        bool updateAvailable = false, knownIssue = false;
+    };
+    const UpdateInfo& getUpdateInfo() const noexcept { return updateInfo; }
+
+    /** Starts an update check unless one runs; a manual one never opens the update prompt. */
+    void startUpdateCheck (bool manual);
+
+    /** Opens the crash-report prompt for a diagnostics report the user asked for. */
+    void openManualReport();
+
+    /** Opens links (https and mailto only) through this instead of the system. */
+    void setLinkOpenerForTesting (std::function<void (const juce::String&)> opener) { linkOpener = std::move (opener); }
+
+    /** Judges the previous session as given instead of by the activity log. */
+    void setPreviousSessionForTesting (bool unclean, bool idle) { judgedSession = { true, unclean, idle }; }
 
     /** Lets a test or a tool drive the timer by hand with its own clock (milliseconds). */
     void setClockForTesting (std::function<double()> clockMs) { clock = std::move (clockMs); }
@@ -201,7 +234,23 @@ private:
     void collectFinishedImport();
     void offerPromptsIfDue();
     void refreshSettingsWindow (bool tick);
-    bool isSettingsWindowVisible() const { return false; }
+    bool isSettingsWindowVisible() const { return settingsWindow != nullptr && settingsWindow->isVisible(); }
+    void createSettingsWindow();
+    void createPrompts();
+    Vexoran::SettingsWindow::Model settingsModel() const;
+    void openLink (const juce::String& link);
+    void showOverEditor (juce::Component& overlay);
+    void giveSettingsArtTo (Vexoran::CrashReportPrompt& prompt);
+    // Crash reports.
+    void offerCrashReportIfDue();
+    void openCrashPrompt (bool afterCrash);
+    void sendReport (const juce::String& note);
+    void pollSendStatus();
+    void dismissCrashPrompt();
+    // Updates.
+    void openUpdatePromptIfDue();
+    void skipUpdate();
+    void stopUpdateCheck (int waitMs);
     bool isPresetBrowserVisible() const { return presetWindow != nullptr && presetWindow->isVisible(); }
     void createPresetWindow();
     void createSavePopup();
@@ -260,6 +309,7 @@ private:
 
     std::array<bool, numHoverFlags> hoverFlags {};
     bool forcedModesApplied = false;
+    std::unique_ptr<Vexoran::HostKeyCapture> hostKeyCapture;
     bool keyCaptureChecked = false;
     juce::String presetName;
 
@@ -271,6 +321,30 @@ private:
 
     std::function<double()> clock;
     juce::RectangleList<int> repaintLog;
+
+    // Settings window, crash reports and updates.
+    std::unique_ptr<Vexoran::SettingsWindow> settingsWindow;
+    std::unique_ptr<Vexoran::CrashReportPrompt> crashPrompt;
+    std::unique_ptr<Vexoran::UpdatePrompt> updatePrompt;
+    int settingsRefreshTicks = 0;
+    std::function<void (const juce::String&)> linkOpener;
+
+    struct JudgedSession
+    {
+        bool given = false, unclean = false, idle = false;
+    };
+    JudgedSession judgedSession;
+    Vexoran::Diagnostics::CrashReporter crashReporter;
+    Vexoran::Diagnostics::ReportInfo pendingReport;
+    Vexoran::Diagnostics::SendState shownSendState = Vexoran::Diagnostics::SendState::idle;
+    bool crashPromptAfterCrash = false;
+    bool crashOfferDecided = false;
+
+    UpdateInfo updateInfo;
+    bool autoCheckStarted = false, updatePromptHandled = false, skipFileRead = false;
+    juce::String skippedVersion;
+    std::shared_ptr<Vexoran::Update::UpdateCheckContext> updateContext;
+    std::unique_ptr<Vexoran::Update::UpdateCheckThread> updateThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexoranAudioProcessorEditor)
 };

@@ -1,0 +1,115 @@
+// The settings window's place in the editor: opening and closing it, the model the editor
+// pushes into it, and what each of its actions does.
+
+#include "editor/VexoranAudioProcessorEditor.h"
+
+#include "diagnostics/Consent.h"
+#include "diagnostics/DiagnosticsTexts.h"
+#include "diagnostics/ReportText.h"
+#include "editor/windows/SupportMail.h"
+#include "engine/VexoranAudioProcessor.h"
+#include "platform/SystemInfo.h"
+
+namespace D = Vexoran::Diagnostics;
+
+namespace
+{
+/** Where the settings window sends the user for help, and whom the About tab credits. */
+namespace SupportLinks
+{
+inline constexpr const char* supportEmail = "support@vexoran.audio";
+inline constexpr const char* manualUrl = "https://vexoran.audio/manual";
+inline constexpr const char* websiteUrl = "https://vexoran.audio";
+inline constexpr const char* aboutUrl = ""; // no beta-tester page yet
+inline constexpr const char* creditName = "Vexoran Audio";
+} // namespace SupportLinks
+
+constexpr int settingsRefreshEvery = 6; // ticks
+
+bool isOpenableLink (const juce::String& link)
+{
+    return link.startsWithIgnoreCase ("https://") || link.startsWithIgnoreCase ("mailto:");
+}
+} // namespace
+
+void VexoranAudioProcessorEditor::createSettingsWindow()
+{
+    settingsWindow = std::make_unique<Vexoran::SettingsWindow> (
+        art, Vexoran::SettingsWindow::Links { SupportLinks::supportEmail, SupportLinks::manualUrl, SupportLinks::websiteUrl, SupportLinks::aboutUrl });
+    auto& window = *settingsWindow;
+
+    window.onClose = [this] { settingsWindow->setVisible (false); };
+    window.onScale = [this] (int percent)
+    {
+        applyScale (percent);
+        refreshSettingsWindow (false);
+    };
+    window.onOpenLink = [this] (const juce::String& link) { openLink (link); };
+    window.onContactSupport = [this]
+    {
+        openLink (Vexoran::buildSupportMailLink (SupportLinks::supportEmail, D::Texts::productVersion,
+                                                 Vexoran::pluginFormatName (audioProcessor.wrapperType),
+                                                 Vexoran::Platform::hostDescription(), Vexoran::Platform::systemDescription()));
+    };
+    window.onCheckForUpdates = [this] { startUpdateCheck (true); };
+    window.onCrashReports = [this] (bool on)
+    {
+        D::writeConsent (on ? D::ConsentChoice::ask : D::ConsentChoice::never);
+        refreshSettingsWindow (false);
+    };
+    window.onCopyLog = []
+    { juce::SystemClipboard::copyTextToClipboard (D::buildReportText (D::buildReportInfo (false))); };
+    window.onSendToSupport = [this] { openManualReport(); };
+
+    addChildComponent (window);
+}
+
+void VexoranAudioProcessorEditor::toggleSettingsWindow()
+{
+    if (isSettingsWindowVisible())
+    {
+        settingsWindow->setVisible (false);
+        return;
+    }
+
+    settingsWindow->setBounds (getLocalBounds());
+    settingsWindow->setModel (settingsModel());
+    settingsWindow->open();
+    settingsRefreshTicks = 0;
+}
+
+Vexoran::SettingsWindow::Model VexoranAudioProcessorEditor::settingsModel() const
+{
+    Vexoran::SettingsWindow::Model model;
+    model.version = D::Texts::productVersion;
+    model.scalePercent = Vexoran::SettingsWindow::scalePercentForWidth (getWidth());
+    model.updateStatus = updateInfo.status;
+    model.downloadUrl = updateInfo.trustedUrl;
+    model.knownIssue = updateInfo.knownIssue;
+    model.crashReportsOn = D::readConsent() != D::ConsentChoice::never;
+    model.creditName = SupportLinks::creditName;
+    return model;
+}
+
+void VexoranAudioProcessorEditor::refreshSettingsWindow (bool tick)
+{
+    if (settingsWindow == nullptr || (tick && ! settingsWindow->isVisible()))
+        return;
+
+    // On the timer only every 6th tick: the consent file may change in another instance.
+    if (tick && ++settingsRefreshTicks % settingsRefreshEvery != 0)
+        return;
+
+    settingsWindow->setModel (settingsModel());
+}
+
+void VexoranAudioProcessorEditor::openLink (const juce::String& link)
+{
+    if (! isOpenableLink (link))
+        return;
+
+    if (linkOpener != nullptr)
+        linkOpener (link);
+    else
+        juce::URL (link).launchInDefaultBrowser();
+}
