@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 export CCACHE_SLOPPINESS=time_macros
 build=${VEXORAN_BUILD_DIR:-build}
 bash scripts/prepare-build.sh "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target vexoran_core_All vexoran-render vexoran_art_preview
+cmake --build "$build" --target vexoran_core_All vexoran-render vexoran_art_preview vexoran-backend
 
 artefacts="$build/vexoran_core_artefacts/Release"
 vst3_dir="$HOME/.vst3"
@@ -20,6 +20,7 @@ echo "installed $vst3_dir/Vexoran.vst3"
 echo "installed $lv2_dir/Vexoran.lv2"
 echo "standalone: $artefacts/Standalone/Vexoran"
 echo "art previews: $build/art-preview"
+echo "backend service: $build/server/vexoran-backend (see README, Running the backend)"
 
 mkdir -p "$build/demo"
 "$build/tools/render/vexoran-render" --demo "$build/demo/vexoran-demo.wav"

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <thread>
 
 namespace
@@ -39,6 +40,14 @@ int bind (httplib::Server& server, const ServerOptions& options)
         return server.bind_to_any_port (options.address);
 
     return server.bind_to_port (options.address, options.port) ? options.port : -1;
+}
+
+// The library's default also sets SO_REUSEPORT, which lets a second instance bind the same port
+// and silently take half the connections; a port in use must be an error instead.
+void reuseAddressOnly (int socket)
+{
+    const int on = 1;
+    setsockopt (socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on));
 }
 
 sigset_t stopSignals()
@@ -87,6 +96,12 @@ bool serveUntilSignalled (httplib::Server& server)
 
 int main (int argc, char** argv)
 {
+    // First of all, so that every thread inherits the mask and a stop signal that comes while
+    // starting waits for the server instead of cutting the start short.
+    const auto signals = stopSignals();
+    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
+    std::signal (SIGPIPE, SIG_IGN);
+
     const auto commandLine = parseCommandLine ({ argv + 1, argv + argc }, std::getenv ("VEXORAN_BACKEND_API_KEY"));
 
     if (commandLine.action == CommandLine::Action::showHelp)
@@ -115,13 +130,9 @@ int main (int argc, char** argv)
     if (store == nullptr)
         return refuseToStart ("cannot open the database " + options.databaseFile + ": " + databaseError);
 
-    // Before any thread exists, so that every thread inherits the mask.
-    const auto signals = stopSignals();
-    pthread_sigmask (SIG_BLOCK, &signals, nullptr);
-    std::signal (SIGPIPE, SIG_IGN);
-
     RequestLog log (stderr);
     httplib::Server server;
+    server.set_socket_options (reuseAddressOnly);
     installRoutes (server, { options.apiKey, options.maxBodyBytes, toJson (*version.record) }, *store, log);
 
     const auto port = bind (server, options);
