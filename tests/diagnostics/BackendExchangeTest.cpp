@@ -204,8 +204,9 @@ TEST (BackendExchange, TeardownDuringAHangReturnsWithinItsBoundAndOrphansTheThre
     const auto orphansBefore = orphanedThreads().size();
     const auto start = std::chrono::steady_clock::now();
     reporter.teardown (CrashReporter::teardownWaitMs);
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT (took, std::chrono::milliseconds (250));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
+    RecordProperty ("teardownMs", (int) took.count());
+    EXPECT_LT (took.count(), 250);
     EXPECT_LE (orphanedThreads().size(), orphansBefore + 1);
     EXPECT_EQ (reporter.getState(), SendState::idle) << "the context is released";
 }

@@ -193,6 +193,7 @@ TEST_F (EditorPromptsWindowTest, ClosingTheEditorWhileTheServerHangsTakesAboutTh
     const auto start = std::chrono::steady_clock::now();
     rig.editor.reset();
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
+    RecordProperty ("closeMs", (int) took.count());
     EXPECT_LT (took.count(), 300) << "the update check and the upload share one 150 ms wait";
 }
 
@@ -349,4 +350,19 @@ TEST_F (EditorPromptsWindowTest, TheSettingsWindowActsThroughTheEditor)
     EXPECT_EQ (rig.editor->getHeight(), 1000);
     EXPECT_EQ (Editor::readPrefsWidth (PresetManager::defaultUserFolder()), 750);
     EXPECT_EQ (settings.getModel().scalePercent, 125);
+}
+
+TEST_F (EditorPromptsWindowTest, TheForceSettingsSwitchOpensTheWindowAtOpenAndReloadsItsArt)
+{
+    useBackend ("http://127.0.0.1:1");
+    ::setenv ("VEXORAN_FORCE_SETTINGS", "2", 1);
+    EditorRig rig;
+    rig.showOnScreen();
+    const auto opened = waitFor ([&] { return rig.editor->getSettingsWindow().isVisible(); });
+    ::unsetenv ("VEXORAN_FORCE_SETTINGS");
+
+    ASSERT_TRUE (opened);
+    EXPECT_TRUE (rig.editor->getArt().isSettingsArtLoaded());
+    EXPECT_EQ (rig.editor->getSettingsWindow().getTab(), SettingsWindow::Tab::general);
+    ASSERT_TRUE (waitFor ([&] { return rig.editor->getSettingsWindow().getModel().updateStatus == "Couldn't check"; }));
 }
