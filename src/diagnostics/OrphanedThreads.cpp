@@ -28,7 +28,16 @@ void OrphanedThreads::adopt (std::unique_ptr<juce::Thread> thread)
             threads.remove (i);
 
     if (thread != nullptr)
+    {
         threads.add (thread.release());
+        ++adopted;
+    }
+}
+
+int OrphanedThreads::totalAdopted() const
+{
+    const juce::ScopedLock sl (lock);
+    return adopted;
 }
 
 int OrphanedThreads::size() const

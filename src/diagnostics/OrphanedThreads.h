@@ -23,12 +23,17 @@ public:
     /** How many threads are held, finished or not. */
     int size() const;
 
+    /** How many threads were ever handed over: unlike size(), it never falls when finished
+        threads are deleted. */
+    int totalAdopted() const;
+
     OrphanedThreads (const OrphanedThreads&) = delete;
     OrphanedThreads& operator= (const OrphanedThreads&) = delete;
 
 private:
     mutable juce::CriticalSection lock;
     juce::OwnedArray<juce::Thread> threads;
+    int adopted = 0;
 };
 
 /** Asks the thread to stop (its owner has already cancelled what it waits on), waits up to

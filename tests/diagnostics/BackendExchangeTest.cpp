@@ -201,13 +201,13 @@ TEST (BackendExchange, TeardownDuringAHangReturnsWithinItsBoundAndOrphansTheThre
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     EXPECT_EQ (reporter.getState(), SendState::sending);
 
-    const auto orphansBefore = orphanedThreads().size();
+    const auto orphansBefore = orphanedThreads().totalAdopted();
     const auto start = std::chrono::steady_clock::now();
     reporter.teardown (CrashReporter::teardownWaitMs);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start);
     RecordProperty ("teardownMs", (int) took.count());
     EXPECT_LT (took.count(), 250);
-    EXPECT_LE (orphanedThreads().size(), orphansBefore + 1);
+    EXPECT_LE (orphanedThreads().totalAdopted(), orphansBefore + 1);
     EXPECT_EQ (reporter.getState(), SendState::idle) << "the context is released";
 }
 

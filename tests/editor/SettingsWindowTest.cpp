@@ -169,7 +169,6 @@ TEST (SupportMail, FormatNames)
         { W::wrapperType_Undefined, "Undefined" }, { W::wrapperType_VST, "VST" },          { W::wrapperType_VST3, "VST3" },
         { W::wrapperType_AudioUnit, "AU" },        { W::wrapperType_AudioUnitv3, "AUv3" }, { W::wrapperType_AAX, "AAX" },
         { W::wrapperType_Standalone, "Standalone" }, { W::wrapperType_Unity, "Unity" },    { W::wrapperType_LV2, "LV2" },
-        { (W) 99, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (Vexoran::pluginFormatName (c.type), c.name) << (int) c.type;

@@ -346,13 +346,13 @@ TEST_F (PresetPacks, CancellingMidWayReturnsPromptlyAndLeavesNothing)
     for (int i = 0; i < 5000 && (! hasStagingFolder (userFolder) || userFolder.findChildFiles (juce::File::findFiles, true, "*.preset").size() < 20); ++i)
         juce::Thread::sleep (1);
 
-    const auto orphansBefore = Diagnostics::orphanedThreads().size();
+    const auto orphansBefore = Diagnostics::orphanedThreads().totalAdopted();
     const auto start = std::chrono::steady_clock::now();
     library().stopImportJob();
     const auto elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
 
     EXPECT_LT (elapsed, 150.0 + 50.0) << "stopImportJob waits at most 150 ms";
-    EXPECT_EQ (Diagnostics::orphanedThreads().size(), orphansBefore) << "a cooperative job ends within the wait";
+    EXPECT_EQ (Diagnostics::orphanedThreads().totalAdopted(), orphansBefore) << "a cooperative job ends within the wait";
     EXPECT_FALSE (library().hasImportJob());
     EXPECT_EQ (snapshot (userFolder), before);
     std::cout << "[ measured ] stopImportJob mid-way returned after " << elapsed << " ms\n";
@@ -371,14 +371,14 @@ TEST_F (PresetPacks, AJobStuckInTheFileSystemIsHandedOverAfter150Ms)
         juce::Thread::sleep (1);
     juce::Thread::sleep (200);
 
-    const auto orphansBefore = Diagnostics::orphanedThreads().size();
+    const auto orphansBefore = Diagnostics::orphanedThreads().totalAdopted();
     const auto start = std::chrono::steady_clock::now();
     library().stopImportJob();
     const auto elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
 
     EXPECT_GE (elapsed, 140.0);
     EXPECT_LT (elapsed, 150.0 + 100.0);
-    EXPECT_EQ (Diagnostics::orphanedThreads().size(), orphansBefore + 1);
+    EXPECT_EQ (Diagnostics::orphanedThreads().totalAdopted(), orphansBefore + 1);
     EXPECT_FALSE (library().hasImportJob());
 
     // Release the pipe: the orphaned job wakes, sees the cancel and removes its staging folder.
