@@ -6,6 +6,11 @@
 
 namespace Vexoran::Diagnostics
 {
+namespace
+{
+constexpr size_t maxConsentBytes = 4096;
+} // namespace
+
 ConsentChoice parseConsent (const juce::String& fileText)
 {
     const auto word = fileText.trim().toLowerCase();
@@ -21,8 +26,10 @@ ConsentChoice readConsent (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile())
         return ConsentChoice::ask;
 
-    // The word is a few bytes; a tail read never blocks on a pipe or follows a link.
-    const auto bytes = readFileTail (file, 4096);
+    // The word is a few bytes: anything larger, or anything but a plain file, means Ask.
+    std::string bytes;
+    if (! readSmallFile (file, maxConsentBytes, bytes))
+        return ConsentChoice::ask;
     return parseConsent (juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())));
 }
 

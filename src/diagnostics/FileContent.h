@@ -7,7 +7,8 @@
 namespace Vexoran::Diagnostics
 {
 /** Replaces the file's content whole through a temporary file in the same folder, so a
-    reader never sees it half written.
+    reader never sees it half written. The new file is readable by the user only, and a link in
+    the file's place is replaced, never written through.
 */
 bool replaceFileContent (const juce::File& file, const std::string& content);
 
@@ -17,6 +18,7 @@ bool replaceFileContent (const juce::File& file, const std::string& content);
     folder reads as empty. */
 std::string readFileTail (const juce::File& file, size_t maxBytes);
 
-/** The whole file as bytes; empty when it is missing, a folder or unreadable. */
-std::string readFileBytes (const juce::File& file);
+/** The whole content of a plain file of at most `maxBytes` bytes, opened the same careful way;
+    false for anything larger, missing or not a plain file. */
+bool readSmallFile (const juce::File& file, size_t maxBytes, std::string& content);
 } // namespace Vexoran::Diagnostics

@@ -21,7 +21,7 @@ void instanceCreated (SessionLog& log, std::atomic<int>& live)
 {
     if (live.fetch_add (1) == 0 && log.isEnabled())
     {
-        if (log.previousSessionUnclean())
+        if (log.previousSessionUnclean() && log.claimPreviousSessionReport())
             log.logLine (log.previousSessionIdle() ? Texts::previousUncleanIdle : Texts::previousUnclean);
 
         log.logLine (sessionOpenLine (Platform::hostDescription(), Platform::systemDescription(), Platform::cpuDescription()));

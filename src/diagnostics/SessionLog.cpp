@@ -11,16 +11,34 @@
 #include <algorithm>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace Vexoran::Diagnostics
 {
+namespace
+{
+constexpr auto judgedTail = static_cast<size_t> (2 * LogLimits::trimAbove);
+
+/** The size of a plain file in that place (never through a link); -1 for anything else. */
+juce::int64 regularFileSize (const juce::File& file)
+{
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return -1;
+    return static_cast<juce::int64> (info.st_size);
+}
+} // namespace
+
 SessionLog::SessionLog (const juce::File& file, const Clock& clockToUse)
     : logFile (file),
       enabled (file != juce::File()),
       clock (clockToUse)
 {
-    // Before this process writes anything: the file's last session is someone else's.
-    if (enabled && logFile.existsAsFile())
-        previous = judgePreviousSession (readFileBytes (logFile), Platform::isProcessAlive);
+    // Before this process writes anything: the file's last session is someone else's. Only
+    // the newest part is read: the log is cut back long before it reaches this size, and a file
+    // that grew without bound (or is no plain file) must not cost the host its start.
+    if (enabled)
+        previous = judgePreviousSession (readFileTail (logFile, judgedTail), Platform::isProcessAlive);
 }
 
 SessionLog& SessionLog::getInstance()
@@ -151,10 +169,18 @@ void SessionLog::trimLog()
 
     const std::lock_guard<Platform::RecursiveMutex> lock (fileLock);
 
-    if (! logFile.existsAsFile() || logFile.getSize() <= LogLimits::trimAbove)
+    const auto size = regularFileSize (logFile);
+    if (size <= LogLimits::trimAbove || size < failedTrimSize + LogLimits::trimAbove)
         return;
 
-    replaceFileContent (logFile, truncatedLogText (readFileBytes (logFile), formatTimeStamp (clock.wallMillis())));
+    // The trim keeps far less than the tail it reads. When it cannot replace the file (a
+    // read-only folder), it is tried again only once the file has grown by another limit,
+    // rather than on every line.
+    const auto tail = readFileTail (logFile, static_cast<size_t> (2 * LogLimits::trimAbove));
+    if (replaceFileContent (logFile, truncatedLogText (tail, formatTimeStamp (clock.wallMillis()))))
+        failedTrimSize = 0;
+    else
+        failedTrimSize = size;
 }
 
 juce::String pidTag()

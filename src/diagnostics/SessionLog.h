@@ -66,6 +66,10 @@ public:
     bool previousSessionUnclean() const noexcept { return previous.unclean; }
     bool previousSessionIdle() const noexcept { return previous.idle; }
 
+    /** True for the first caller only: the judgement of the previous session is written to
+        the log once per process, however often its instances come and go. */
+    bool claimPreviousSessionReport() noexcept { return ! previousReported.exchange (true); }
+
     SessionLog (const SessionLog&) = delete;
     SessionLog& operator= (const SessionLog&) = delete;
 
@@ -81,6 +85,8 @@ private:
     BreadcrumbRing ring;
     PreviousSession previous;
     std::atomic<uint32_t> lastTimedDrainMs { 0 };
+    std::atomic<bool> previousReported { false };
+    juce::int64 failedTrimSize = 0; // under fileLock
 };
 
 /** The text as one line of the log: line breaks, tabs and every other control character

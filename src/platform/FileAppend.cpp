@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Vexoran::Platform
@@ -10,9 +11,18 @@ bool appendToFile (const juce::File& file, const void* data, size_t numBytes) no
 {
     // O_APPEND moves to the end inside each write, so lines from other processes
     // appending at the same moment are never overwritten (a seek-then-write would race).
-    const auto fd = open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // A link in the file's place is never followed (our lines would land in someone else's
+    // file), a pipe never blocks, and only a plain file is written; a new file is private.
+    const auto fd = open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0)
         return false;
+
+    struct stat info {};
+    if (fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        close (fd);
+        return false;
+    }
 
     auto* bytes = static_cast<const char*> (data);
     auto remaining = numBytes;

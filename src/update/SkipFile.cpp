@@ -1,10 +1,12 @@
 #include "update/SkipFile.h"
 
+#include "diagnostics/FileContent.h"
+
 namespace Vexoran::Update
 {
 namespace
 {
-constexpr juce::int64 maxSkipFileBytes = 65;
+constexpr size_t maxSkipFileBytes = 65;
 constexpr int maxSkipTextLength = 33;
 constexpr int maxDots = 3;
 
@@ -25,19 +27,11 @@ bool isSkippableVersion (const juce::String& text)
 
 juce::String readSkippedVersion (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() >= maxSkipFileBytes)
+    std::string bytes;
+    if (! Diagnostics::readSmallFile (file, maxSkipFileBytes - 1, bytes))
         return {};
 
-    // At most one byte past the limit, in case the file grew since it was measured.
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return {};
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, maxSkipFileBytes);
-    if ((juce::int64) bytes.getSize() >= maxSkipFileBytes)
-        return {};
-
-    const auto text = bytes.toString().trim();
+    const auto text = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())).trim();
     if (text.isEmpty() || text.length() >= maxSkipTextLength || ! isSkippableVersion (text))
         return {};
     return text;
@@ -48,6 +42,6 @@ bool writeSkippedVersion (const juce::File& file, const juce::String& version)
     const auto text = version.trim();
     if (file == juce::File() || text.isEmpty())
         return false;
-    return file.replaceWithText (text, false, false, nullptr);
+    return Diagnostics::replaceFileContent (file, text.toStdString());
 }
 } // namespace Vexoran::Update

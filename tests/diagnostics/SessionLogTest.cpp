@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sys/stat.h>
+
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -251,6 +254,67 @@ TEST_F (DiagnosticsSessionLog, FirstInstanceReportsAnUncleanPreviousSession)
         }
         EXPECT_EQ (lines[openIndex].rfind (stamp + "  SESSION OPEN  [pid " + pid() + "]  Vexoran 1.1.4 | host: ", 0), 0u);
     }
+}
+
+TEST_F (DiagnosticsSessionLog, TheUncleanLineIsWrittenOncePerProcessHoweverOftenASessionReopens)
+{
+    const auto gone = std::to_string (deadProcessId());
+    writeBytes (file, "x  SESSION OPEN  [pid " + gone + "]  Vexoran\nx  prepareToPlay sr/block/ch/latency a=1.000\n");
+    SessionLog log (file, clock);
+    std::atomic<int> live { 0 };
+    for (int session = 0; session < 3; ++session)
+    {
+        instanceCreated (log, live);
+        instanceDestroying (log, live);
+        instanceGone (log, live);
+    }
+
+    const auto text = readBytes (file);
+    EXPECT_EQ (std::count (text.begin(), text.end(), '!'), 2) << text;
+    EXPECT_NE (text.find ("SESSION CLOSE"), std::string::npos);
+}
+
+TEST_F (DiagnosticsSessionLog, TheLogIsPrivateAndNeverWrittenThroughALinkOrIntoAPipe)
+{
+    {
+        SessionLog log (file, clock);
+        log.logLine ("first");
+    }
+    struct stat info {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    // Trimming replaces the file and keeps it private.
+    writeBytes (file, std::string (70000, 'a') + "\n");
+    ::chmod (file.getFullPathName().toRawUTF8(), 0600);
+    {
+        SessionLog log (file, clock);
+        log.logLine ("after the trim");
+    }
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_LT (info.st_size, 40000);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    // A link in the log's place: the file outside stays byte for byte as it was.
+    const auto outside = file.getSiblingFile ("outside.txt");
+    const std::string outsideBytes = std::string (70000, 'o') + "\n";
+    writeBytes (outside, outsideBytes);
+    file.deleteFile();
+    ASSERT_TRUE (outside.createSymbolicLink (file, true));
+    {
+        SessionLog log (file, clock);
+        log.logLine ("never outside");
+        log.trimLog();
+    }
+    EXPECT_EQ (readBytes (outside), outsideBytes);
+
+    // A pipe in its place neither blocks the log's start nor its lines.
+    file.deleteFile();
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    SessionLog log (file, clock);
+    log.logLine ("into nothing");
+    log.trimLog();
+    EXPECT_FALSE (log.previousSessionUnclean());
 }
 
 TEST (DiagnosticsSessionOpenLine, NamesProcessVersionHostSystemAndCpu)

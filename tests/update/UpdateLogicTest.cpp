@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace Vexoran::Update;
 
 TEST (Versions, OrderNumbersPieceByPieceWithPreReleasesFirst)
@@ -96,5 +98,18 @@ TEST (SkipFile, ReadsOnlyAPlainVersionAndWritesItWhole)
     file.deleteFile();
     file.createDirectory();
     EXPECT_EQ (readSkippedVersion (file), "") << "a folder";
+    file.deleteRecursively();
+
+    // A pipe does not block, and a link is not followed.
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (readSkippedVersion (file), "") << "a pipe";
+    file.deleteFile();
+    const auto elsewhere = folder.getChildFile ("elsewhere.txt");
+    elsewhere.replaceWithText ("1.9.9");
+    ASSERT_TRUE (elsewhere.createSymbolicLink (file, true));
+    EXPECT_EQ (readSkippedVersion (file), "") << "a link";
+    ASSERT_TRUE (writeSkippedVersion (file, "2.0.0"));
+    EXPECT_EQ (elsewhere.loadFileAsString(), "1.9.9") << "the write replaces the link, never writes through it";
+    EXPECT_EQ (readSkippedVersion (file), "2.0.0");
     folder.deleteRecursively();
 }
