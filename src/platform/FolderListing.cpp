@@ -68,9 +68,14 @@ std::vector<juce::File> listChildren (const juce::File& folder, ChildKind kind)
         if (isDotOrDotDot (name) || ! isWellFormedUtf8 (name, length))
             continue;
 
+        // Files are plain files in their own right: a link is never one (it is never read
+        // through), nor is a pipe, a device or a socket. Folders may be reached through a link.
         struct stat info {};
-        const auto isFolder = fstatat (dirfd (stream), name, &info, 0) == 0 && S_ISDIR (info.st_mode);
-        if (isFolder == (kind == ChildKind::folders))
+        const auto flags = kind == ChildKind::files ? AT_SYMLINK_NOFOLLOW : 0;
+        if (fstatat (dirfd (stream), name, &info, flags) != 0)
+            continue;
+        const auto wanted = kind == ChildKind::folders ? S_ISDIR (info.st_mode) : S_ISREG (info.st_mode);
+        if (wanted)
             children.push_back (folder.getChildFile (juce::String::fromUTF8 (name, static_cast<int> (length))));
     }
 

@@ -1,5 +1,6 @@
 #include "presets/ImportJob.h"
 
+#include "diagnostics/FileContent.h"
 #include "platform/FolderListing.h"
 #include "platform/Utf8.h"
 #include "presets/PresetConstants.h"
@@ -150,13 +151,11 @@ bool PresetManager::ImportJob::importFolder()
 
 bool PresetManager::ImportJob::importSingleFile (const juce::File& file)
 {
-    if (file.getSize() > static_cast<juce::int64> (Presets::maxDocumentBytes))
+    std::string bytes;
+    if (! Diagnostics::readSmallFile (file, Presets::maxDocumentBytes, bytes))
         return false;
 
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return false;
-
+    juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
     juce::String text;
     if (! readPresetText (stream, text, &cancelled))
         return false;
@@ -166,10 +165,13 @@ bool PresetManager::ImportJob::importSingleFile (const juce::File& file)
 
 bool PresetManager::ImportJob::importArchive()
 {
-    if (! source.hasFileExtension ("zip") || source.getSize() > Presets::maxImportArchiveBytes)
+    // The archive is read whole, from a plain file only, before any entry is looked at: a pipe
+    // or a device in its place fails at once, and the archive cannot change under the import.
+    std::string bytes;
+    if (! source.hasFileExtension ("zip") || ! Diagnostics::readSmallFile (source, static_cast<size_t> (Presets::maxImportArchiveBytes), bytes))
         return false;
 
-    juce::ZipFile archive (source);
+    juce::ZipFile archive (new juce::MemoryInputStream (bytes.data(), bytes.size(), false), true);
     const auto count = archive.getNumEntries();
     if (count > Presets::maxImportArchiveEntries)
         return false;

@@ -1,5 +1,6 @@
 #include "presets/PresetFiles.h"
 
+#include "diagnostics/FileContent.h"
 #include "presets/PresetConstants.h"
 #include "presets/PresetDocument.h"
 
@@ -67,13 +68,11 @@ bool readPresetText (juce::InputStream& stream, juce::String& text, const std::a
 
 bool readPresetFile (const juce::File& file, juce::String& text)
 {
-    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (Presets::maxDocumentBytes))
+    std::string bytes;
+    if (! Diagnostics::readSmallFile (file, Presets::maxDocumentBytes, bytes))
         return false;
 
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return false;
-
+    juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
     return readPresetText (stream, text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "diagnostics/OrphanedThreads.h"
 #include "engine/ParameterLayout.h"
+#include "diagnostics/FileContent.h"
 #include "platform/FolderListing.h"
 #include "presets/ImportJob.h"
 #include "presets/FactoryPresets.h"
@@ -20,11 +21,17 @@ using Entry = PresetManager::PresetEntry;
 
 bool isPresetFileName (const juce::File& file) { return file.getFileName().endsWithIgnoreCase (Presets::presetExtension); }
 
+/** A file that could never be loaded (over the document limit) is not offered in the list. */
+bool isListablePreset (const juce::File& file)
+{
+    return isPresetFileName (file) && file.getSize() <= static_cast<juce::int64> (Presets::maxDocumentBytes);
+}
+
 std::vector<juce::File> sortedChildren (const juce::File& folder, Platform::ChildKind kind)
 {
     auto found = Platform::listChildren (folder, kind);
     if (kind == Platform::ChildKind::files)
-        found.erase (std::remove_if (found.begin(), found.end(), [] (const juce::File& f) { return ! isPresetFileName (f); }), found.end());
+        found.erase (std::remove_if (found.begin(), found.end(), [] (const juce::File& f) { return ! isListablePreset (f); }), found.end());
 
     std::sort (found.begin(), found.end(), [] (const juce::File& a, const juce::File& b) {
         return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0;
@@ -222,12 +229,12 @@ void PresetManager::toggleFavourite (const juce::String& name)
 void PresetManager::readFavourites()
 {
     favourites.clear();
-    const auto file = userFolder.getChildFile (Presets::favouritesFileName);
-    if (! file.existsAsFile())
+    std::string bytes;
+    if (! Diagnostics::readSmallFile (userFolder.getChildFile (Presets::favouritesFileName), Presets::maxListFileBytes, bytes))
         return;
 
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
+    lines.addLines (juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())));
     for (const auto& line : lines)
         if (line.trim().isNotEmpty())
             favourites.insert (line.trim());
@@ -235,8 +242,10 @@ void PresetManager::readFavourites()
 
 juce::String PresetManager::readStartupPreset() const
 {
-    const auto file = userFolder.getChildFile (Presets::startupFileName);
-    return file.existsAsFile() ? file.loadFileAsString().trim() : juce::String();
+    std::string bytes;
+    if (! Diagnostics::readSmallFile (userFolder.getChildFile (Presets::startupFileName), Presets::maxNameFileBytes, bytes))
+        return {};
+    return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())).trim();
 }
 
 void PresetManager::writeStartupPreset (const juce::String& name)

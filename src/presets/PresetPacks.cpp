@@ -1,5 +1,6 @@
 #include "presets/PresetPacks.h"
 
+#include "diagnostics/FileContent.h"
 #include "platform/FolderListing.h"
 #include "platform/SafeFiles.h"
 #include "presets/ImportJob.h"
@@ -76,11 +77,12 @@ juce::String exportEntryName (const juce::File& file)
 
 bool readExportablePreset (const juce::File& file, juce::String& text)
 {
-    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (Presets::maxDocumentBytes))
+    std::string bytes;
+    if (! Diagnostics::readSmallFile (file, Presets::maxDocumentBytes, bytes))
         return false;
 
-    juce::FileInputStream stream (file);
-    return stream.openedOk() && readPresetText (stream, text);
+    juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
+    return readPresetText (stream, text);
 }
 
 bool writeArchive (const juce::ZipFile::Builder& builder, const juce::File& target)

@@ -2,9 +2,11 @@
 
 #include "engine/ParameterIDs.h"
 
+#include <chrono>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Vexoran;
 using namespace Vexoran::Testing;
@@ -213,4 +215,48 @@ TEST_F (PresetLibrary, StepsThroughTheListWrappingAtBothEnds)
     reopen(); // nothing current: previous goes to the end
     library().loadPrevious();
     EXPECT_EQ (library().getCurrentIndex(), last);
+}
+
+TEST_F (PresetLibrary, HostileFilesInTheLibraryReadAsAbsentAndNothingOutsideIsTouched)
+{
+    // Each kind of file a user's folder (or a downloaded pack) can put in the place of the
+    // library's own small files or of a preset: none may hang, cost memory or be written through.
+    const auto outside = scratch.getChildFile ("outside.txt");
+    const juce::String outsideBytes = "Glue Bus\r\n";
+    const auto place = [&] (const juce::File& file, const juce::String& kind)
+    {
+        Platform::deleteFolderTree (file);
+        file.deleteFile();
+        if (kind == "pipe")
+            return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+        if (kind == "dangling link")
+            return juce::File ("/nonexistent/vexoran").createSymbolicLink (file, true);
+        if (kind == "link outside")
+            return outside.createSymbolicLink (file, true);
+        if (kind == "folder")
+            return file.createDirectory().wasOk();
+        if (kind == "2 GiB sparse")
+            return file.create().wasOk() && ::truncate (file.getFullPathName().toRawUTF8(), 2147483648LL) == 0;
+        if (kind == "/dev/zero link")
+            return juce::File ("/dev/zero").createSymbolicLink (file, true);
+        return false;
+    };
+
+    for (const auto* kind : { "pipe", "dangling link", "link outside", "folder", "2 GiB sparse", "/dev/zero link" })
+    {
+        outside.replaceWithText (outsideBytes);
+        for (const auto* name : { "favorites.txt", "startup.txt", "Hostile.preset" })
+            ASSERT_TRUE (place (userFolder.getChildFile (name), kind)) << kind << " " << name;
+
+        const auto start = std::chrono::steady_clock::now();
+        reopen();
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5)) << kind;
+        EXPECT_FALSE (library().isFavourite ("Glue Bus")) << kind;
+        EXPECT_EQ (library().readStartupPreset(), "") << kind;
+        EXPECT_FALSE (names().contains ("Hostile")) << kind;
+
+        library().toggleFavourite ("Alpha");
+        library().writeStartupPreset ("Alpha");
+        EXPECT_EQ (fileBytes (outside), outsideBytes) << kind;
+    }
 }

@@ -358,36 +358,28 @@ TEST_F (PresetPacks, CancellingMidWayReturnsPromptlyAndLeavesNothing)
     std::cout << "[ measured ] stopImportJob mid-way returned after " << elapsed << " ms\n";
 }
 
-TEST_F (PresetPacks, AJobStuckInTheFileSystemIsHandedOverAfter150Ms)
+TEST_F (PresetPacks, WhatIsNotAPlainFileIsPassedOverAtOnce)
 {
-    // A named pipe blocks the job in open() until someone writes: it cannot see the cancel.
-    const auto folder = scratch.getChildFile ("Stuck");
+    // A named pipe would block a reader in open() until someone writes, a dangling link has
+    // nothing behind it: neither is imported, and neither holds the import up.
+    const auto folder = scratch.getChildFile ("Odd");
     folder.createDirectory();
-    const auto pipe = folder.getChildFile ("Pipe.preset");
-    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (mkfifo (folder.getChildFile ("Pipe.preset").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (folder.getChildFile ("Nowhere.txt").createSymbolicLink (folder.getChildFile ("Dangling.preset"), true));
+    folder.getChildFile ("Good.preset").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Vexoran><PARAM id=\"inputGain\" value=\"3\"/></Vexoran>\n");
 
-    library().startImport (folder);
-    for (int i = 0; i < 5000 && ! hasStagingFolder (userFolder); ++i)
-        juce::Thread::sleep (1);
-    juce::Thread::sleep (200);
-
-    const auto orphansBefore = Diagnostics::orphanedThreads().totalAdopted();
     const auto start = std::chrono::steady_clock::now();
-    library().stopImportJob();
-    const auto elapsed = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    const auto outcome = import (folder);
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (5));
+    ASSERT_TRUE (outcome.finished);
+    EXPECT_TRUE (outcome.ok);
+    EXPECT_EQ (presetsIn (outcome.group).joinIntoString (","), "Good");
 
-    EXPECT_GE (elapsed, 140.0);
-    EXPECT_LT (elapsed, 150.0 + 100.0);
-    EXPECT_EQ (Diagnostics::orphanedThreads().totalAdopted(), orphansBefore + 1);
-    EXPECT_FALSE (library().hasImportJob());
-
-    // Release the pipe: the orphaned job wakes, sees the cancel and removes its staging folder.
-    const auto writer = open (pipe.getFullPathName().toRawUTF8(), O_WRONLY);
-    ASSERT_GE (writer, 0);
-    close (writer);
-    for (int i = 0; i < 5000 && hasStagingFolder (userFolder); ++i)
-        juce::Thread::sleep (1);
-    EXPECT_FALSE (hasStagingFolder (userFolder));
+    const auto pipeArchive = scratch.getChildFile ("Pipe.zip");
+    ASSERT_EQ (mkfifo (pipeArchive.getFullPathName().toRawUTF8(), 0600), 0);
+    expectRefused (pipeArchive, "a pipe named like an archive");
+    expectRefused (folder.getChildFile ("Pipe.preset"), "a pipe named like a preset");
+    expectRefused (folder.getChildFile ("Dangling.preset"), "a dangling link");
 }
 
 TEST_F (PresetPacks, ExportWritesReadablePresetsUnderUniqueNames)
