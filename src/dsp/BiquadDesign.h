@@ -87,6 +87,32 @@ inline void store (juce::dsp::IIR::Coefficients<float>* set, const Normalised& c
     raw[4] = static_cast<float> (c.a2);
 }
 
+/** One second-order section in transposed direct form II with double-precision state, for
+    filters whose output must not depend on how the audio is cut into blocks: nothing is
+    snapped to zero between blocks, and low corners keep their precision at high rates. */
+struct Biquad
+{
+    Normalised c;
+    double s1 = 0.0, s2 = 0.0;
+
+    float processSample (float input) noexcept
+    {
+        const auto x = static_cast<double> (input);
+        const auto y = c.b0 * x + s1;
+        s1 = c.b1 * x - c.a1 * y + s2;
+        s2 = c.b2 * x - c.a2 * y;
+        return static_cast<float> (y);
+    }
+
+    void process (float* data, size_t numSamples) noexcept
+    {
+        for (size_t i = 0; i < numSamples; ++i)
+            data[i] = processSample (data[i]);
+    }
+
+    void reset() noexcept { s1 = s2 = 0.0; }
+};
+
 /** Creates a coefficient set for IIR::Filter; call only while preparing (it allocates). */
 inline juce::dsp::IIR::Coefficients<float>::Ptr makeCoefficients (const Normalised& c)
 {

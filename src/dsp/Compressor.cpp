@@ -3,6 +3,7 @@
 #include "dsp/BiquadDesign.h"
 #include "dsp/EnvelopeCoefficient.h"
 
+#include <array>
 #include <cmath>
 
 namespace Vexoran
@@ -16,6 +17,7 @@ constexpr float maximumExtraRatio = 3.0f;
 constexpr float maximumMakeUpDb = 6.0f;
 constexpr float floorDb = -100.0f;
 constexpr float envelopeOffset = 1.0e-9f;
+constexpr float fullScale = 1.0f;
 
 // dB = decibelsPerNeper * ln (amplitude); exp (dB * nepersPerDecibel) = amplitude.
 constexpr float decibelsPerNeper = 8.6858896f;
@@ -33,6 +35,7 @@ Compressor::Compressor()
     attackCoefficient = timeCoefficient (attackMs);
     releaseCoefficient = timeCoefficient (releaseMs);
     makeUpRamp.setCurrentAndTargetValue (1.0f);
+    amountRamp.setCurrentAndTargetValue (0.0f);
 }
 
 void Compressor::prepare (double newSampleRate)
@@ -40,10 +43,13 @@ void Compressor::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     attackCoefficient = timeCoefficient (attackMs);
     releaseCoefficient = timeCoefficient (releaseMs);
-    detectorFilter.coefficients = BiquadDesign::makeCoefficients (BiquadDesign::highPass (detectorCorner, sampleRate));
+    detectorFilter.c = BiquadDesign::highPass (detectorCorner, sampleRate);
 
-    makeUpRamp.reset (static_cast<int> (std::floor (rampSeconds * sampleRate)));
+    const auto steps = static_cast<int> (std::floor (rampSeconds * sampleRate));
+    makeUpRamp.reset (steps);
     makeUpRamp.setCurrentAndTargetValue (1.0f);
+    amountRamp.reset (steps);
+    amountRamp.setCurrentAndTargetValue (juce::jlimit (0.0f, 100.0f, amount) / 100.0f);
     reset();
 }
 
@@ -51,6 +57,7 @@ void Compressor::reset() noexcept
 {
     envelope = 0.0f;
     detectorFilter.reset();
+    running = false;
 }
 
 float Compressor::timeCoefficient (float milliseconds) const noexcept
@@ -79,30 +86,61 @@ void Compressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto fraction = juce::jlimit (0.0f, 100.0f, amount) / 100.0f;
     makeUpRamp.setTargetValue (std::pow (10.0f, maximumMakeUpDb * fraction / 20.0f));
+    amountRamp.setTargetValue (fraction);
 
     const auto numChannels = block.getNumChannels();
     const auto numSamples = block.getNumSamples();
+    const auto moving = makeUpRamp.isSmoothing() || amountRamp.isSmoothing();
 
-    if ((amount <= 0.0f && ! makeUpRamp.isSmoothing()) || numChannels == 0 || numSamples == 0)
+    if ((amount <= 0.0f && ! moving) || numChannels == 0 || numSamples == 0)
     {
+        // When it next starts, it starts from silence rather than from a level long gone.
+        if (running)
+        {
+            envelope = 0.0f;
+            detectorFilter.reset();
+            running = false;
+        }
+
         gainReductionDb.store (0.0f, std::memory_order_relaxed);
         return;
     }
 
-    const auto threshold = maximumThresholdDb * fraction;
-    const auto slope = 1.0f / (1.0f + maximumExtraRatio * fraction) - 1.0f;
+    running = true;
+
+    auto threshold = maximumThresholdDb * fraction;
+    auto slope = 1.0f / (1.0f + maximumExtraRatio * fraction) - 1.0f;
+    const auto amountMoving = amountRamp.isSmoothing();
     const auto channelScale = 1.0f / static_cast<float> (numChannels);
     auto smallestGain = 1.0f;
+
+    std::array<float*, 8> pointers {};
+    const auto directChannels = std::min (numChannels, pointers.size());
+    for (size_t ch = 0; ch < directChannels; ++ch)
+        pointers[ch] = block.getChannelPointer (ch);
 
     for (size_t i = 0; i < numSamples; ++i)
     {
         auto sum = 0.0f;
         for (size_t ch = 0; ch < numChannels; ++ch)
-            sum += block.getSample (static_cast<int> (ch), static_cast<int> (i));
+            sum += ch < directChannels ? pointers[ch][i] : block.getChannelPointer (ch)[i];
 
-        const auto detected = std::abs (detectorFilter.processSample (sum * channelScale));
+        // Written so that a non-finite input also lands on full scale.
+        auto input = sum * channelScale;
+        input = input < fullScale ? (input > -fullScale ? input : -fullScale) : fullScale;
+
+        auto detected = std::abs (detectorFilter.processSample (input));
+        detected = detected < fullScale ? detected : fullScale;
+
         const auto coefficient = detected > envelope ? attackCoefficient : releaseCoefficient;
         envelope = coefficient * envelope + (1.0f - coefficient) * detected;
+
+        if (amountMoving)
+        {
+            const auto f = amountRamp.getNextValue();
+            threshold = maximumThresholdDb * f;
+            slope = 1.0f / (1.0f + maximumExtraRatio * f) - 1.0f;
+        }
 
         auto gain = 1.0f;
         const auto level = levelDb (envelope);
@@ -115,7 +153,10 @@ void Compressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
 
         const auto total = makeUpRamp.getNextValue() * gain;
         for (size_t ch = 0; ch < numChannels; ++ch)
-            block.getChannelPointer (ch)[i] *= total;
+        {
+            auto* data = ch < directChannels ? pointers[ch] : block.getChannelPointer (ch);
+            data[i] *= total;
+        }
 
         smallestGain = std::min (smallestGain, gain);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/BiquadDesign.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
@@ -7,10 +9,12 @@
 namespace Vexoran
 {
 /** The drum buss's feed-forward compressor: one amount sets threshold (0 to -24 dB),
-    ratio (1:1 to 4:1) and make-up gain (0 to +6 dB).
+    ratio (1:1 to 4:1) and make-up gain (0 to +6 dB); all three follow a 20 ms ramp of it.
 
     The detector is mono-linked (the mean of all channels through an 80 Hz high-pass), so
-    one gain applies to every channel and low-end content hardly pumps the mix.
+    one gain applies to every channel and low-end content hardly pumps the mix. It treats
+    anything beyond full scale as full scale, so a stray huge sample costs no more than a
+    full-scale one.
 */
 class Compressor
 {
@@ -20,7 +24,7 @@ public:
     /** Designs the detector and recomputes the time constants for the sample rate. */
     void prepare (double newSampleRate);
 
-    /** Clears the envelope and the detector filter; the make-up ramp keeps its value. */
+    /** Clears the envelope and the detector filter; the ramps keep their values. */
     void reset() noexcept;
 
     /** Compresses the block in place and publishes the block's largest gain reduction. */
@@ -38,8 +42,10 @@ public:
 private:
     float timeCoefficient (float milliseconds) const noexcept;
 
-    juce::dsp::IIR::Filter<float> detectorFilter;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> makeUpRamp;
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    BiquadDesign::Biquad detectorFilter;
+    Ramp makeUpRamp, amountRamp;
     std::atomic<float> gainReductionDb { 0.0f };
 
     double sampleRate = 44100.0;
@@ -48,5 +54,6 @@ private:
     float attackCoefficient = 0.0f;
     float releaseCoefficient = 0.0f;
     float envelope = 0.0f;
+    bool running = false;
 };
 } // namespace Vexoran

@@ -73,7 +73,8 @@ private:
 };
 
 /** The crunch's fade state machine: primes the oversampling histories for 64 samples, then
-    fades the crunch in over 64 samples; fades it out over 64 when the crunch turns off. */
+    fades the crunch in; fades it out when the crunch turns off. Fades take 64 samples unless
+    the owner sets a length (the module uses its 20 ms ramp length). */
 class CrunchFade
 {
 public:
@@ -87,6 +88,9 @@ public:
     };
 
     static constexpr int length = 64;
+
+    /** Length of the fades in and out, in samples (at least 1); priming stays at 64. */
+    void setFadeLength (int samples) noexcept { fadeLength = std::max (1, samples); }
 
     /** At the start of a block: returns true when the crunch path leaves its rest and must
         start from cleared histories. */
@@ -121,12 +125,12 @@ public:
             case fadingIn:
                 if (crunchOn)
                 {
-                    if (++counter >= length)
+                    if (++counter >= fadeLength)
                         state = on;
-                    return static_cast<float> (counter) / length;
+                    return static_cast<float> (counter) / static_cast<float> (fadeLength);
                 }
                 state = fadingOut;
-                counter = length - counter; // continue from the same position
+                counter = fadeLength - counter; // continue from the same position
                 return stepFadeOut();
 
             case on:
@@ -156,8 +160,8 @@ public:
 private:
     float stepFadeOut() noexcept
     {
-        const auto fade = 1.0f - static_cast<float> (++counter) / length;
-        if (counter >= length)
+        const auto fade = 1.0f - static_cast<float> (++counter) / static_cast<float> (fadeLength);
+        if (counter >= fadeLength)
         {
             state = off;
             counter = 0;
@@ -167,5 +171,6 @@ private:
 
     State state = off;
     int counter = 0;
+    int fadeLength = length;
 };
 } // namespace Vexoran

@@ -1,9 +1,11 @@
 #include "dsp/DriveStage.h"
 
 #include "dsp/BiquadDesign.h"
+#include "dsp/EnvelopeCoefficient.h"
 #include "dsp/Quad.h"
 
 #include <cmath>
+#include <complex>
 
 namespace Vexoran
 {
@@ -21,6 +23,15 @@ constexpr float downStopbandDb = -75.0f;
 constexpr double preShelfCorner = 100.0;
 constexpr double preShelfGainDb = 4.0;
 constexpr double dcBlockerCorner = 20.0;
+
+// The oversampler's filters ring for about 200 samples; this much recent input settles them.
+constexpr int primeLength = 256;
+
+// The dry-path filter is fitted to the oversampler's response up to this fraction of the
+// sample rate (a little past 0.9 x Nyquist, where it has to hold).
+constexpr double dryMatchBand = 0.46;
+constexpr int dryMatchPoints = 400;
+constexpr int impulseLength = 512;
 
 // The curves are written once for single samples and for Quads of four.
 
@@ -92,7 +103,7 @@ void shapeChannel (float* data, size_t numSamples, float gain, float compensatio
 }
 
 template <int mode>
-inline float shapeSample (float x, float gain, float compensation, juce::dsp::IIR::Filter<float>& preShelf, juce::dsp::IIR::Filter<float>& dcBlocker) noexcept
+inline float shapeSample (float x, float gain, float compensation, BiquadDesign::Biquad& preShelf, BiquadDesign::Biquad& dcBlocker) noexcept
 {
     if constexpr (mode == DriveStage::hard)
         x = preShelf.processSample (x);
@@ -100,12 +111,6 @@ inline float shapeSample (float x, float gain, float compensation, juce::dsp::II
         juce::ignoreUnused (preShelf);
 
     return dcBlocker.processSample (curveSample<mode> (x, gain, compensation));
-}
-
-void filterChannel (juce::dsp::IIR::Filter<float>& filter, float* data, size_t numSamples) noexcept
-{
-    juce::dsp::AudioBlock<float> channel (&data, 1, numSamples);
-    filter.process (juce::dsp::ProcessContextReplacing<float> (channel));
 }
 } // namespace
 
@@ -125,6 +130,7 @@ float DriveStage::curve (int curveMode, float v) noexcept
         default: return shape<soft> (v);
     }
 }
+
 
 void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
 {
@@ -149,20 +155,106 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
 
     // Designed for the base rate but run on the 2x signal, so the shelf acts at 200 Hz
     // and the DC blocker at 40 Hz.
-    const auto shelf = BiquadDesign::makeCoefficients (BiquadDesign::lowShelf (preShelfCorner, preShelfGainDb, sampleRate));
-    const auto blocker = BiquadDesign::makeCoefficients (BiquadDesign::highPass (dcBlockerCorner, sampleRate));
-    preShelf0.coefficients = shelf;
-    preShelfOthers.coefficients = shelf;
-    dcBlocker0.coefficients = blocker;
-    dcBlockerOthers.coefficients = blocker;
+    const auto shelf = BiquadDesign::lowShelf (preShelfCorner, preShelfGainDb, sampleRate);
+    const auto blocker = BiquadDesign::highPass (dcBlockerCorner, sampleRate);
+    preShelf0.c = shelf;
+    preShelfOthers.c = shelf;
+    dcBlocker0.c = blocker;
+    dcBlockerOthers.c = blocker;
 
-    driveRamp.reset (static_cast<int> (std::floor (rampSeconds * sampleRate)));
+    const auto rampSteps = static_cast<int> (std::floor (rampSeconds * sampleRate));
+    driveRamp.reset (rampSteps);
     driveRamp.setCurrentAndTargetValue (0.0f);
+    fadeStep = 1.0f / static_cast<float> (std::max (1, rampSteps));
 
     rampGains.assign (static_cast<size_t> (maximumBlockSize) * 2, 1.0f);
     rampCompensations.assign (rampGains.size(), 1.0f);
 
+    through.setSize (numChannels, maximumBlockSize);
+    recentInput.setSize (numChannels, primeLength);
+    primeScratch.setSize (numChannels, primeLength);
+
+    dryMatches.assign (static_cast<size_t> (numChannels), DryMatch {});
+    for (auto& match : dryMatches)
+    {
+        match.history.assign (2 * dryMatchTaps, 0.0f);
+        match.dcBlocker.c = BiquadDesign::highPass (2.0 * dcBlockerCorner, sampleRate);
+    }
+
+    designDryMatch();
     reset();
+}
+
+void DriveStage::designDryMatch()
+{
+    // The oversampler without the curve is a linear filter at the base rate: its response g
+    // runs a few samples ahead of its whole-sample latency L. The dry path arrives already L
+    // late, so the nearest causal match is the least-squares fit m[k] ~ g[k + L] over the band.
+    std::vector<float> impulse (static_cast<size_t> (numChannels) * impulseLength, 0.0f);
+    std::vector<float*> channels;
+    for (int ch = 0; ch < numChannels; ++ch)
+        channels.push_back (impulse.data() + static_cast<size_t> (ch) * impulseLength);
+    channels.front()[0] = 1.0f;
+
+    oversampler->reset();
+    for (int start = 0; start < impulseLength; start += maximumBlockSize)
+    {
+        const auto n = static_cast<size_t> (std::min (maximumBlockSize, impulseLength - start));
+        juce::dsp::AudioBlock<float> chunk (channels.data(), channels.size(), static_cast<size_t> (start), n);
+        oversampler->processSamplesUp (chunk);
+        oversampler->processSamplesDown (chunk);
+    }
+    oversampler->reset();
+
+    const auto* g = channels.front();
+    std::vector<std::complex<double>> response (dryMatchPoints);
+    std::vector<double> omega (dryMatchPoints);
+
+    for (int i = 0; i < dryMatchPoints; ++i)
+    {
+        omega[static_cast<size_t> (i)] = juce::MathConstants<double>::twoPi * dryMatchBand * i / (dryMatchPoints - 1);
+        std::complex<double> sum;
+        for (int n = 0; n < impulseLength; ++n)
+            sum += static_cast<double> (g[n]) * std::polar (1.0, -omega[static_cast<size_t> (i)] * n);
+        response[static_cast<size_t> (i)] = sum;
+    }
+
+    // Normal equations of the fit: a Toeplitz matrix of cosine sums, solved by elimination.
+    constexpr auto k = static_cast<size_t> (dryMatchTaps);
+    std::vector<double> cosineSums (k, 0.0), system (k * (k + 1), 0.0);
+
+    for (size_t d = 0; d < k; ++d)
+        for (const auto w : omega)
+            cosineSums[d] += std::cos (w * static_cast<double> (d));
+
+    for (size_t row = 0; row < k; ++row)
+    {
+        for (size_t column = 0; column < k; ++column)
+            system[row * (k + 1) + column] = cosineSums[row > column ? row - column : column - row];
+
+        // A whisper of regularisation keeps the solution tame outside the fitted band.
+        system[row * (k + 1) + row] += 1.0e-6 * dryMatchPoints;
+
+        auto rightSide = 0.0;
+        for (size_t i = 0; i < omega.size(); ++i)
+            rightSide += std::real (response[i] * std::polar (1.0, omega[i] * static_cast<double> (row + static_cast<size_t> (latency))));
+        system[row * (k + 1) + k] = rightSide;
+    }
+
+    for (size_t pivot = 0; pivot < k; ++pivot)
+        for (size_t row = 0; row < k; ++row)
+        {
+            if (row == pivot)
+                continue;
+            const auto factor = system[row * (k + 1) + pivot] / system[pivot * (k + 1) + pivot];
+            for (size_t column = pivot; column <= k; ++column)
+                system[row * (k + 1) + column] -= factor * system[pivot * (k + 1) + column];
+        }
+
+    // Stored oldest tap first, so the filter is a plain dot product over the history window.
+    dryMatchTapsReversed.assign (k, 0.0f);
+    for (size_t tap = 0; tap < k; ++tap)
+        dryMatchTapsReversed[k - 1 - tap] = static_cast<float> (system[tap * (k + 1) + k] / system[tap * (k + 1) + tap]);
 }
 
 void DriveStage::reset() noexcept
@@ -175,11 +267,26 @@ void DriveStage::reset() noexcept
     preShelfOthers.reset();
     dcBlocker0.reset();
     dcBlockerOthers.reset();
+    recentInput.clear();
+
+    for (auto& match : dryMatches)
+    {
+        std::fill (match.history.begin(), match.history.end(), 0.0f);
+        match.position = 0;
+        match.dcBlocker.reset();
+    }
+
+    fade = 0.0f;
+    running = false;
+    dryFadeStart = 0.0f;
+    dryFadeRising = false;
+    dryMatchClear = true;
+    freshStart = true;
 }
 
-bool DriveStage::isActive() const noexcept
+float DriveStage::nextFade (float value, bool rising) const noexcept
 {
-    return driveRamp.getTargetValue() > activeThreshold || driveRamp.getCurrentValue() > activeThreshold;
+    return rising ? std::min (1.0f, value + fadeStep) : std::max (0.0f, value - fadeStep);
 }
 
 void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -190,12 +297,8 @@ void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
     const auto channels = std::min (block.getNumChannels(), static_cast<size_t> (numChannels));
     const auto channelBlock = block.getSubsetChannelBlock (0, channels);
 
-    if (! isActive())
-    {
-        if (latency > 0)
-            latencyDelay.process (channelBlock);
-        return;
-    }
+    dryFadeRising = driveRamp.getTargetValue() > activeThreshold;
+    dryFadeStart = freshStart && dryFadeRising ? 1.0f : fade;
 
     const auto total = channelBlock.getNumSamples();
     const auto chunkSize = static_cast<size_t> (maximumBlockSize);
@@ -206,11 +309,120 @@ void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
 
 void DriveStage::processChunk (const juce::dsp::AudioBlock<float>& chunk) noexcept
 {
+    const auto wanted = driveRamp.getTargetValue() > activeThreshold;
+    const auto numSamples = chunk.getNumSamples();
+    const auto channels = chunk.getNumChannels();
+
+    if (! running && wanted)
+    {
+        // Straight after a reset there is nothing to fade from: the stage starts fully on.
+        if (freshStart)
+        {
+            fade = 1.0f;
+        }
+        else
+        {
+            prime();
+            // The fade does the glide from the plain path, so the drive starts at its value:
+            // ramping it up from 0 would cross the step where the curves switch in.
+            driveRamp.setCurrentAndTargetValue (driveRamp.getTargetValue());
+        }
+        running = true;
+    }
+    freshStart = false;
+
+    // The plain delay always runs, so the path faded to is never stale.
+    auto plain = juce::dsp::AudioBlock<float> (through).getSubsetChannelBlock (0, channels).getSubBlock (0, numSamples);
+    plain.copyFrom (chunk);
+    if (latency > 0)
+        latencyDelay.process (plain);
+
+    rememberInput (chunk);
+
+    if (! running)
+    {
+        chunk.copyFrom (plain);
+        return;
+    }
+
+    // Fading out, the drive holds its value for the same reason.
+    runOversampled (chunk, wanted);
+
+    if (wanted && fade >= 1.0f)
+        return;
+
+    // A fade in either direction, sample by sample; the same sequence is replayed on the dry path.
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto* data = chunk.getChannelPointer (ch);
+        const auto* delayed = plain.getChannelPointer (ch);
+        auto value = fade;
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            value = nextFade (value, wanted);
+            data[i] = delayed[i] + fadeCurve (value) * (data[i] - delayed[i]);
+        }
+    }
+
+    for (size_t i = 0; i < numSamples; ++i)
+        fade = nextFade (fade, wanted);
+
+    if (! wanted && fade <= 0.0f)
+    {
+        running = false;
+        driveRamp.setCurrentAndTargetValue (driveRamp.getTargetValue());
+    }
+}
+
+void DriveStage::rememberInput (const juce::dsp::AudioBlock<float>& chunk) noexcept
+{
+    const auto n = static_cast<int> (chunk.getNumSamples());
+
+    for (size_t ch = 0; ch < chunk.getNumChannels(); ++ch)
+    {
+        auto* recent = recentInput.getWritePointer (static_cast<int> (ch));
+        const auto* input = chunk.getChannelPointer (ch);
+
+        if (n >= primeLength)
+        {
+            std::copy (input + (n - primeLength), input + n, recent);
+            continue;
+        }
+
+        std::copy (recent + n, recent + primeLength, recent);
+        std::copy (input, input + n, recent + (primeLength - n));
+    }
+}
+
+void DriveStage::prime() noexcept
+{
+    // Restarting from old filter states would replay audio from the last time the drive ran;
+    // instead the oversampler and filters start clear and hear the recent input first, as
+    // if they had been running all along (the ramp sits at 0 here, so nothing is shaped).
+    oversampler->reset();
+    preShelf0.reset();
+    preShelfOthers.reset();
+    dcBlocker0.reset();
+    dcBlockerOthers.reset();
+
+    primeScratch.makeCopyOf (recentInput, true);
+    juce::dsp::AudioBlock<float> history (primeScratch);
+
+    for (int start = 0; start < primeLength; start += maximumBlockSize)
+        runOversampled (history.getSubBlock (static_cast<size_t> (start),
+                                             static_cast<size_t> (std::min (maximumBlockSize, primeLength - start))),
+                        false);
+}
+
+void DriveStage::runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool moving) noexcept
+{
     auto up = oversampler->processSamplesUp (chunk);
     const auto numUp = up.getNumSamples();
 
     // The ramp advances once per oversampled sample, so 20 ms of steps pass in 10 ms of audio.
-    const bool rampMoving = driveRamp.isSmoothing();
+    // Without `moving` the drive holds its current value (and is 1 while priming, ramp at 0).
+    const bool rampMoving = moving && driveRamp.isSmoothing();
     auto constantGain = 1.0f;
 
     if (rampMoving)
@@ -260,7 +472,7 @@ void DriveStage::shapeChannels (const juce::dsp::AudioBlock<float>& up, bool ram
         auto& dcBlocker = ch == 0 ? dcBlocker0 : dcBlockerOthers;
 
         if constexpr (curveMode == hard)
-            filterChannel (preShelf, data, numUp);
+            preShelf.process (data, numUp);
         else
             juce::ignoreUnused (preShelf);
 
@@ -274,7 +486,7 @@ void DriveStage::shapeChannels (const juce::dsp::AudioBlock<float>& up, bool ram
             shapeChannel<curveMode> (data, numUp, constantGain, constantCompensation);
         }
 
-        filterChannel (dcBlocker, data, numUp);
+        dcBlocker.process (data, numUp);
     }
 
     if (channels <= 2)
@@ -287,5 +499,65 @@ void DriveStage::shapeChannels (const juce::dsp::AudioBlock<float>& up, bool ram
             auto* data = up.getChannelPointer (ch);
             data[i] = shapeSample<curveMode> (data[i], gainAt (i), compensationAt (i), preShelfOthers, dcBlockerOthers);
         }
+}
+
+void DriveStage::matchDry (const juce::dsp::AudioBlock<float>& dry) noexcept
+{
+    const auto channels = std::min (dry.getNumChannels(), dryMatches.size());
+    const auto numSamples = dry.getNumSamples();
+
+    // The filter's history is kept even while it is not heard, so it never starts from old audio.
+    if (! needsDryMatching())
+    {
+        if (! dryMatchClear)
+        {
+            for (auto& match : dryMatches)
+                match.dcBlocker.reset();
+            dryMatchClear = true;
+        }
+
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            auto& match = dryMatches[ch];
+            const auto* data = dry.getChannelPointer (ch);
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                match.history[static_cast<size_t> (match.position)] = data[i];
+                match.history[static_cast<size_t> (match.position + dryMatchTaps)] = data[i];
+                match.position = match.position + 1 == dryMatchTaps ? 0 : match.position + 1;
+            }
+        }
+        return;
+    }
+
+    dryMatchClear = false;
+    const auto* taps = dryMatchTapsReversed.data();
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto& match = dryMatches[ch];
+        auto* data = dry.getChannelPointer (ch);
+        auto value = dryFadeStart;
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const auto x = data[i];
+            match.history[static_cast<size_t> (match.position)] = x;
+            match.history[static_cast<size_t> (match.position + dryMatchTaps)] = x;
+            match.position = match.position + 1 == dryMatchTaps ? 0 : match.position + 1;
+
+            const auto* window = match.history.data() + match.position; // oldest first
+            Quad sums[2] { 0.0f, 0.0f };
+            for (int k = 0; k < dryMatchTaps; k += 8)
+            {
+                sums[0] = sums[0] + Quad::loadUnaligned (taps + k) * Quad::loadUnaligned (window + k);
+                sums[1] = sums[1] + Quad::loadUnaligned (taps + k + 4) * Quad::loadUnaligned (window + k + 4);
+            }
+            const auto matched = match.dcBlocker.processSample ((sums[0] + sums[1]).sum());
+
+            value = nextFade (value, dryFadeRising);
+            data[i] = value >= 1.0f ? matched : x + fadeCurve (value) * (matched - x);
+        }
+    }
 }
 } // namespace Vexoran

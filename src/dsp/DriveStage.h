@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BiquadDesign.h"
 #include "dsp/SampleDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -12,7 +13,10 @@ namespace Vexoran
 /** The drum buss's drive: four saturation curves at 2x oversampling.
 
     While the drive is inactive the block is only delayed by the oversampler's latency, so
-    the stage always adds the same delay whether it shapes or not.
+    the stage always adds the same delay whether it shapes or not. Switching the drive on or
+    off crossfades between that plain delay and the oversampled path over 20 ms; the plain
+    delay keeps running underneath, and the oversampler is primed with the recent input
+    before it is heard again.
 */
 class DriveStage
 {
@@ -28,7 +32,7 @@ public:
     /** Creates and prepares the oversampler and every filter; runs while audio is stopped. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    /** Clears the oversampler, the filters and the latency delay; the drive ramp keeps its value. */
+    /** Clears the oversampler, the filters, the latency delay and the fade; the drive ramp keeps its value. */
     void reset() noexcept;
 
     /** Processes the block in place; blocks longer than the prepared size are split. */
@@ -39,11 +43,19 @@ public:
 
     void setMode (int newMode) noexcept { mode = juce::jlimit (0, 3, newMode); }
 
-    /** True while the ramp's target or current value is above 0.001. */
-    bool isActive() const noexcept;
+    /** True while the oversampled path is heard, fully or in its fade. */
+    bool isActive() const noexcept { return running; }
 
     /** The oversampler's latency rounded to whole samples; 0 until prepared. */
     int getLatency() const noexcept { return latency; }
+
+    /** Gives a dry signal, already delayed by the stage's latency, the oversampled path's
+        linear response (its phase and the DC blocker), in the same proportion as the last
+        block faded between the two paths. Call once per block, after process(). */
+    void matchDry (const juce::dsp::AudioBlock<float>& dry) noexcept;
+
+    /** True while matchDry() has anything to do. */
+    bool needsDryMatching() const noexcept { return running || dryFadeStart > 0.0f; }
 
     /** Input gain P for a drive value d in 0..100: 1 at d = 0, about 1.98 (+5.9 dB) at d = 100. */
     static float gainForDrive (float drive) noexcept;
@@ -51,26 +63,54 @@ public:
     /** The curve f(v) of the given mode, before the 1/sqrt(P) level compensation. */
     static float curve (int mode, float v) noexcept;
 
+    /** Taps of the dry-path matching filter; a design detail, visible for tests. */
+    static constexpr int dryMatchTaps = 64;
+
 private:
+    struct DryMatch
+    {
+        std::vector<float> history; // twice dryMatchTaps, so a window never wraps
+        int position = 0;
+        BiquadDesign::Biquad dcBlocker;
+    };
+
     template <int curveMode>
     void shapeChannels (const juce::dsp::AudioBlock<float>& up, bool rampMoving, float constantGain) noexcept;
 
     void processChunk (const juce::dsp::AudioBlock<float>& chunk) noexcept;
-
-    using Filter = juce::dsp::IIR::Filter<float>;
+    void runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool moving) noexcept;
+    void prime() noexcept;
+    void rememberInput (const juce::dsp::AudioBlock<float>& chunk) noexcept;
+    void designDryMatch();
+    float nextFade (float fade, bool rising) const noexcept;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     SampleDelay latencyDelay;
-    Filter preShelf0, preShelfOthers, dcBlocker0, dcBlockerOthers;
+    BiquadDesign::Biquad preShelf0, preShelfOthers, dcBlocker0, dcBlockerOthers;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> driveRamp;
 
     // Per oversampled sample while the ramp moves: P and 1/sqrt(P).
     std::vector<float> rampGains, rampCompensations;
+
+    // The plain delay of the current chunk, and the input the oversampler is primed with.
+    juce::AudioBuffer<float> through, recentInput, primeScratch;
+
+    std::vector<DryMatch> dryMatches;
+    std::vector<float> dryMatchTapsReversed;
 
     double sampleRate = 44100.0;
     int maximumBlockSize = 0;
     int numChannels = 0;
     int latency = 0;
     int mode = soft;
+    float fadeStep = 1.0f;
+    float fade = 0.0f;
+    bool running = false;
+    bool freshStart = true;
+
+    // The fade as it stood at the start of the last processed block, and where it was heading.
+    float dryFadeStart = 0.0f;
+    bool dryFadeRising = false;
+    bool dryMatchClear = true;
 };
 } // namespace Vexoran

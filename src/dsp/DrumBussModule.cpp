@@ -1,5 +1,7 @@
 #include "dsp/DrumBussModule.h"
 
+#include "dsp/EnvelopeCoefficient.h"
+
 #include <cmath>
 
 namespace Vexoran
@@ -36,7 +38,10 @@ DrumBussModule::DrumBussModule()
 void DrumBussModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
+    rampSteps = std::max (1, static_cast<int> (std::floor (rampSeconds * sampleRate)));
+    fadeStep = 1.0f / static_cast<float> (rampSteps);
 
+    dampStepsLeft = 0;
     updateDampCoefficients();
 
     using Type = juce::dsp::LinkwitzRileyFilterType;
@@ -50,11 +55,12 @@ void DrumBussModule::prepare (const juce::dsp::ProcessSpec& spec)
     prepareFilter (matchAll6000, Type::allpass, highCorner, bandSpec);
 
     crunchShaper.prepare (bandSpec);
+    crunchFade.setFadeLength (rampSteps);
     compressor.prepare (sampleRate);
     transientShaper.prepare (sampleRate);
     driveStage.prepare (spec);
 
-    boomRamp.reset (static_cast<int> (std::floor (rampSeconds * sampleRate)));
+    boomRamp.reset (rampSteps);
     boomRamp.setCurrentAndTargetValue (juce::jlimit (0.0f, 100.0f, boomAmount) / 100.0f);
     boom.prepare (sampleRate);
 
@@ -71,8 +77,9 @@ void DrumBussModule::reset() noexcept
     crunchFade.reset();
     boom.reset();
 
-    for (auto* filter : { &splitLow150, &splitHigh150, &splitLow6000, &splitHigh6000, &matchLow150, &matchHigh150, &matchAll6000 })
+    for (auto* filter : { &splitLow150, &splitHigh150, &splitLow6000, &splitHigh6000 })
         filter->reset();
+    clearMatchingFilters();
 
     for (auto& ring : delayRings)
         ring.fill (0.0f);
@@ -81,6 +88,11 @@ void DrumBussModule::reset() noexcept
     for (auto& states : dampStates)
         states.fill (0.0f);
 
+    bandFade = 0.0f;
+    soloFade = 0.0f;
+    dryBandFadeStart = 0.0f;
+    dryBandFadeRising = false;
+    freshStart = true;
     bandStageActive = false;
     matchingActive = false;
 }
@@ -101,13 +113,35 @@ void DrumBussModule::updateDampCoefficients() noexcept
     const auto denominator = n + 1.0;
 
     if (std::abs (denominator) <= std::numeric_limits<float>::epsilon())
+        dampTarget = {};
+    else
+        dampTarget = { static_cast<float> (n / denominator), static_cast<float> ((n - 1.0) / denominator) };
+
+    // While the band stage is heard the corner glides there over 20 ms: a first-order
+    // low-pass stays stable for any b0 in 0..1 with a1 = 2 b0 - 1, so a straight line in
+    // b0 is a safe path. Otherwise nothing is heard and it can jump.
+    if (bandFade <= 0.0f || ! prepared)
     {
-        dampCoefficients = {};
+        dampCoefficients = dampTarget;
+        dampStepsLeft = 0;
         return;
     }
 
-    dampCoefficients.b0 = static_cast<float> (n / denominator);
-    dampCoefficients.a1 = static_cast<float> ((n - 1.0) / denominator);
+    dampStepsLeft = rampSteps;
+    dampIncrement.b0 = (dampTarget.b0 - dampCoefficients.b0) / static_cast<float> (rampSteps);
+}
+
+void DrumBussModule::advanceDamp() noexcept
+{
+    if (--dampStepsLeft <= 0)
+    {
+        dampCoefficients = dampTarget;
+        dampStepsLeft = 0;
+        return;
+    }
+
+    dampCoefficients.b0 += dampIncrement.b0;
+    dampCoefficients.a1 = 2.0f * dampCoefficients.b0 - 1.0f;
 }
 
 float DrumBussModule::dampSample (float x, float& state) const noexcept
@@ -117,17 +151,19 @@ float DrumBussModule::dampSample (float x, float& state) const noexcept
     return y;
 }
 
-bool DrumBussModule::decideBandStageActive() const noexcept
+float DrumBussModule::nextFade (float value, bool rising) const noexcept
 {
-    // A crunch that is still fading out keeps the stage running, so turning crunch off
-    // fades instead of dropping straight back to the plain delay.
+    return rising ? std::min (1.0f, value + fadeStep) : std::max (0.0f, value - fadeStep);
+}
+
+bool DrumBussModule::isBandStageWanted() const noexcept
+{
+    // Ramps and the crunch fade run out inside the stage's own 20 ms fade, so only the
+    // settings decide whether it should be heard.
     return boomAmount > 0.0f
-        || boomRamp.isSmoothing()
         || crunch > 0.0f
-        || crunchFade.getState() != CrunchFade::off
         || transients != 0.0f
         || damp < dampBypassCorner
-        || transientShaper.isRampMoving()
         || boomSolo;
 }
 
@@ -149,15 +185,80 @@ void DrumBussModule::process (const juce::dsp::AudioBlock<float>& block) noexcep
 
     transientShaper.setAmount (transients);
     boomRamp.setTargetValue (juce::jlimit (0.0f, 100.0f, boomAmount) / 100.0f);
-    crunchShaper.setAmount (crunch);
+    // Turned off, the crunch fades out at the drive it had rather than jumping to none.
+    if (crunch > crunchOnThreshold)
+        crunchShaper.setAmount (crunch);
 
     const auto channels = std::min (numChannels, static_cast<size_t> (bandStageChannels));
-    bandStageActive = decideBandStageActive();
+    const auto wanted = isBandStageWanted();
 
-    if (bandStageActive)
-        runBandStage (block, channels);
-    else
+    if (wanted && bandFade <= 0.0f)
+    {
+        startBandStage (channels);
+
+        // Straight after a reset there is nothing to fade from: the stage starts fully on.
+        if (freshStart)
+        {
+            bandFade = 1.0f;
+            soloFade = boomSolo ? 1.0f : 0.0f;
+        }
+    }
+
+    freshStart = false;
+    dryBandFadeStart = bandFade;
+    dryBandFadeRising = wanted;
+    bandStageActive = wanted || bandFade > 0.0f;
+
+    if (! bandStageActive)
+    {
         delayOnly (block, channels);
+        return;
+    }
+
+    runBandStage (block, channels, wanted);
+
+    if (! wanted && bandFade <= 0.0f)
+        stopBandStage();
+}
+
+void DrumBussModule::startBandStage (size_t channels) noexcept
+{
+    // The split, damp, boom and detector states are cleared, then primed with the 24 samples
+    // waiting in the delay ring, so the stage never resumes from audio of its last run.
+    for (auto* filter : { &splitLow150, &splitHigh150, &splitLow6000, &splitHigh6000 })
+        filter->reset();
+    for (auto& states : dampStates)
+        states.fill (0.0f);
+    boom.reset();
+    transientShaper.reset();
+    crunchFade.reset();
+    soloFade = boomSolo ? 1.0f : 0.0f;
+
+    for (int k = 0; k < bandStageDelay; ++k)
+    {
+        const auto position = static_cast<size_t> ((delayPosition + k) % bandStageDelay);
+
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            const auto c = static_cast<int> (ch);
+            const auto x = delayRings[ch][position];
+            const auto low = splitLow150.processSample (c, x);
+            const auto rest = splitHigh150.processSample (c, x);
+            dampSample (splitLow6000.processSample (c, rest), dampStates[ch][0]);
+            dampSample (splitHigh6000.processSample (c, rest), dampStates[ch][1]);
+            boom.processSample (c, low);
+        }
+    }
+}
+
+void DrumBussModule::stopBandStage() noexcept
+{
+    // Whatever was still gliding has been faded out with the stage; it rests at its target.
+    boomRamp.setCurrentAndTargetValue (boomRamp.getTargetValue());
+    transientShaper.settleRamps();
+    crunchFade.reset();
+    dampCoefficients = dampTarget;
+    dampStepsLeft = 0;
 }
 
 void DrumBussModule::delayOnly (const juce::dsp::AudioBlock<float>& block, size_t channels) noexcept
@@ -183,13 +284,15 @@ void DrumBussModule::delayOnly (const juce::dsp::AudioBlock<float>& block, size_
     delayPosition = position;
 }
 
-void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, size_t channels) noexcept
+void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, size_t channels, bool wanted) noexcept
 {
     const auto numSamples = block.getNumSamples();
     const bool crunchOn = crunch > crunchOnThreshold;
 
+    // A crunch path that starts again begins from clear band filters and histories; its
+    // first 64 samples are not heard, which covers the filters' start.
     if (crunchFade.startBlock (crunchOn))
-        crunchShaper.clearHistories();
+        crunchShaper.reset();
 
     const auto detectorScale = 1.0f / static_cast<float> (channels);
     std::array<float*, bandStageChannels> data {};
@@ -198,8 +301,14 @@ void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, si
 
     for (size_t i = 0; i < numSamples; ++i)
     {
-        const auto fade = crunchFade.next (crunchOn);
-        const bool runCrunch = crunchFade.getState() != CrunchFade::off || fade > 0.0f;
+        const auto position = crunchFade.next (crunchOn);
+        const bool runCrunch = crunchFade.getState() != CrunchFade::off || position > 0.0f;
+        const auto fade = position > 0.0f && position < 1.0f ? fadeCurve (position) : position;
+
+        bandFade = nextFade (bandFade, wanted);
+        soloFade = nextFade (soloFade, boomSolo);
+        if (dampStepsLeft > 0)
+            advanceDamp();
 
         std::array<float, bandStageChannels> input {}, delayed {};
         auto detectorSum = 0.0f;
@@ -238,20 +347,24 @@ void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, si
                 midMixed = mid + (crunched - mid) * fade;
 
             const auto resonance = boom.processSample (c, low);
-            float output;
+            auto output = 0.0f;
 
-            if (boomSolo)
-            {
-                output = boomOutputScale * std::max (boomLevel, minimumSoloAmount) * resonance;
-            }
-            else
+            if (soloFade < 1.0f)
             {
                 auto& states = dampStates[ch];
                 const auto damped = dampSample (midMixed, states[0]) + dampSample (high, states[1]);
                 output = low + damped * dynamicsGain + boomOutputScale * boomLevel * resonance;
             }
 
-            data[ch][i] = output;
+            if (soloFade > 0.0f)
+            {
+                const auto solo = boomOutputScale * std::max (boomLevel, minimumSoloAmount) * resonance;
+                output = soloFade >= 1.0f ? solo : output + (solo - output) * fadeCurve (soloFade);
+            }
+
+            // Both paths are 24 samples late, so they fade without a comb at the crossovers'
+            // delay; at rest the stage's own output passes untouched.
+            data[ch][i] = bandFade >= 1.0f ? output : x24 + (output - x24) * fadeCurve (bandFade);
         }
     }
 }
@@ -259,6 +372,14 @@ void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, si
 float DrumBussModule::matchSample (int set, float x) noexcept
 {
     return matchLow150.processSample (set, x) + matchAll6000.processSample (set, matchHigh150.processSample (set, x));
+}
+
+void DrumBussModule::clearMatchingFilters() noexcept
+{
+    matchLow150.reset();
+    matchHigh150.reset();
+    matchAll6000.reset();
+    matchFiltersClear = true;
 }
 
 void DrumBussModule::matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noexcept
@@ -274,25 +395,51 @@ void DrumBussModule::matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noe
     if (numChannels == 0)
         return;
 
-    auto* first = dry.getChannelPointer (0);
-    for (size_t i = 0; i < numSamples; ++i)
-        first[i] = matchSample (0, first[i]);
+    juce::ScopedNoDenormals noDenormals;
+
+    // The wet path runs the drive before the band stage; both are linear here, so the order
+    // on the dry path does not matter, only that each follows its own fade.
+    driveStage.matchDry (dry);
+
+    if (! bandStageActive)
+    {
+        if (! matchFiltersClear)
+            clearMatchingFilters();
+        return;
+    }
+
+    matchFiltersClear = false;
+
+    const auto matchChannel = [this, numSamples] (int set, float* samples) {
+        auto value = dryBandFadeStart;
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            value = nextFade (value, dryBandFadeRising);
+            const auto matched = matchSample (set, samples[i]);
+            samples[i] = value >= 1.0f ? matched : samples[i] + (matched - samples[i]) * fadeCurve (value);
+        }
+    };
+
+    matchChannel (0, dry.getChannelPointer (0));
 
     if (numChannels == 2)
     {
-        auto* second = dry.getChannelPointer (1);
-        for (size_t i = 0; i < numSamples; ++i)
-            second[i] = matchSample (1, second[i]);
+        matchChannel (1, dry.getChannelPointer (1));
         return;
     }
 
     // Channels beyond the first share one set of filters, sample by sample.
+    auto value = dryBandFadeStart;
     for (size_t i = 0; i < numSamples; ++i)
+    {
+        value = nextFade (value, dryBandFadeRising);
         for (size_t ch = 1; ch < numChannels; ++ch)
         {
             auto* data = dry.getChannelPointer (ch);
-            data[i] = matchSample (1, data[i]);
+            const auto matched = matchSample (1, data[i]);
+            data[i] = value >= 1.0f ? matched : data[i] + (matched - data[i]) * fadeCurve (value);
         }
+    }
 }
 
 void DrumBussModule::stopDryPhaseMatching() noexcept
@@ -300,9 +447,7 @@ void DrumBussModule::stopDryPhaseMatching() noexcept
     if (! matchingActive)
         return;
 
-    matchLow150.reset();
-    matchHigh150.reset();
-    matchAll6000.reset();
+    clearMatchingFilters();
     matchingActive = false;
 }
 } // namespace Vexoran

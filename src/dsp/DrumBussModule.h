@@ -68,13 +68,21 @@ public:
     /** The compressor's gain reduction over the last block in dB; lock-free, any thread. */
     float getGainReductionDb() const noexcept { return compressor.getGainReductionDb(); }
 
-    /** True when the band stage split and shaped the last block (not just delayed it). */
+    /** True when the band stage split and shaped the last block, fully or in its fade
+        (not just delayed it). */
     bool isBandStageActive() const noexcept { return bandStageActive; }
 
+    /** True while the wet path has a phase of its own that the dry path should follow:
+        the band split or the drive's oversampler, heard or fading. */
+    bool needsDryPhaseMatching() const noexcept { return bandStageActive || driveStage.needsDryMatching(); }
+
     //==============================================================================
-    /** Gives the (already latency-aligned) dry signal the phase response of the band split,
-        LP150 + AP6000 (HP150), so a dry/wet mix does not comb. Channel 0 has its own filters;
-        all further channels share a second set. */
+    /** Gives the (already latency-aligned) dry signal the phase response of the wet path:
+        the drive's oversampler while the drive is in use, and the band split, LP150 +
+        AP6000 (HP150), while the band stage runs, each in the proportion the
+        last block faded it in, so a dry/wet mix does not comb. May be called every block: it
+        passes what needs no matching. For the band split, channel 0 has its own filters; all
+        further channels share a second set. */
     void matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noexcept;
 
     /** Clears the matching filters once when matching was running, and stops it. */
@@ -91,11 +99,16 @@ private:
     };
 
     void updateDampCoefficients() noexcept;
-    bool decideBandStageActive() const noexcept;
+    bool isBandStageWanted() const noexcept;
+    void startBandStage (size_t channels) noexcept;
+    void stopBandStage() noexcept;
     void delayOnly (const juce::dsp::AudioBlock<float>& block, size_t channels) noexcept;
-    void runBandStage (const juce::dsp::AudioBlock<float>& block, size_t channels) noexcept;
+    void runBandStage (const juce::dsp::AudioBlock<float>& block, size_t channels, bool wanted) noexcept;
+    void advanceDamp() noexcept;
     float dampSample (float x, float& state) const noexcept;
     float matchSample (int set, float x) noexcept;
+    void clearMatchingFilters() noexcept;
+    float nextFade (float value, bool rising) const noexcept;
 
     Compressor compressor;
     DriveStage driveStage;
@@ -111,13 +124,27 @@ private:
     LinkwitzRiley splitLow150, splitHigh150, splitLow6000, splitHigh6000;
     LinkwitzRiley matchLow150, matchHigh150, matchAll6000;
 
-    DampCoefficients dampCoefficients;
+    DampCoefficients dampCoefficients, dampTarget, dampIncrement;
+    int dampStepsLeft = 0;
     std::array<std::array<float, 2>, bandStageChannels> dampStates {}; // [channel][mid, high]
 
     double sampleRate = 44100.0;
+    int rampSteps = 882;
+    float fadeStep = 1.0f / 882.0f;
     float damp = 20000.0f;
+
+    // 1 while the band stage is heard, 0 while the block only passes the plain delay.
+    float bandFade = 0.0f;
+    // 1 while boom solo is heard, 0 while the full mix is.
+    float soloFade = 0.0f;
+    // The band fade at the start of the last block and where it was heading, for the dry path.
+    float dryBandFadeStart = 0.0f;
+    bool dryBandFadeRising = false;
+
     bool prepared = false;
+    bool freshStart = true;
     bool bandStageActive = false;
     bool matchingActive = false;
+    bool matchFiltersClear = true;
 };
 } // namespace Vexoran

@@ -11,48 +11,72 @@ namespace
 constexpr double shelfGainDb = -6.0;
 constexpr float lowSkipCorner = 21.0f;
 constexpr float highSkipCorner = 19500.0f;
+constexpr double damping = 1.0 / BiquadDesign::q;
 
 using BiquadDesign::store;
 
-void runChannel (float* data, size_t numSamples, juce::dsp::IIR::Filter<float>& low, juce::dsp::IIR::Filter<float>& high, bool runLow, bool runHigh) noexcept
+// The per-sample gains of one side's filter, worked out from its shape.
+struct Gains
 {
-    if (runLow)
-        for (size_t i = 0; i < numSamples; ++i)
-            data[i] = low.processSample (data[i]);
+    double a1, a2, a3, m0, m1, m2;
 
-    if (runHigh)
-        for (size_t i = 0; i < numSamples; ++i)
-            data[i] = high.processSample (data[i]);
+    template <typename Shape>
+    explicit Gains (const Shape& s) noexcept
+        : a1 (1.0 / (1.0 + s.g * (s.g + damping))), a2 (s.g * a1), a3 (s.g * a2), m0 (s.m0), m1 (s.m1), m2 (s.m2)
+    {
+    }
+
+    // Trapezoidal integrators: the response is the bilinear transform's, and the states stay
+    // meaningful while the gains move.
+    double process (double x, std::array<double, 2>& s) const noexcept
+    {
+        const auto v3 = x - s[1];
+        const auto v1 = a1 * s[0] + a2 * v3;
+        const auto v2 = s[1] + a2 * s[0] + a3 * v3;
+        s[0] = 2.0 * v1 - s[0];
+        s[1] = 2.0 * v2 - s[1];
+        return m0 * x + m1 * v1 + m2 * v2;
+    }
+};
+
+double warp (double f, double sampleRate) noexcept
+{
+    return std::tan (juce::MathConstants<double>::pi * f / sampleRate);
 }
+
+// The -6 dB shelves' A = 10^(gain / 40).
+const double shelfA = std::pow (10.0, shelfGainDb / 40.0);
 } // namespace
 
 void EQModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
+    rampLength = std::max (1, static_cast<int> (std::floor (0.02 * sampleRate)));
 
-    const auto low = limitedCorner (lowCorner);
-    const auto high = limitedCorner (highCorner);
+    const auto lowCorner0 = limitedCorner (lowCorner);
+    const auto highCorner0 = limitedCorner (highCorner);
     lowCoefficients = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
     highCoefficients = new Coefficients (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-    store (lowCoefficients.get(), BiquadDesign::highPass (low, sampleRate));
-    store (highCoefficients.get(), BiquadDesign::lowPass (high, sampleRate));
-
-    lowFilter0.coefficients = lowCoefficients;
-    lowFilterOthers.coefficients = lowCoefficients;
-    highFilter0.coefficients = highCoefficients;
-    highFilterOthers.coefficients = highCoefficients;
-    reset();
+    store (lowCoefficients.get(), BiquadDesign::highPass (lowCorner0, sampleRate));
+    store (highCoefficients.get(), BiquadDesign::lowPass (highCorner0, sampleRate));
 
     recomputeLowSide();
     recomputeHighSide();
+    reset();
 }
 
 void EQModule::reset() noexcept
 {
-    lowFilter0.reset();
-    lowFilterOthers.reset();
-    highFilter0.reset();
-    highFilterOthers.reset();
+    settle (low, ! isLowSideSkipped());
+    settle (high, ! isHighSideSkipped());
+}
+
+void EQModule::settle (Side& side, bool wanted) noexcept
+{
+    side.target = side.current = wanted ? side.design : bypassOf (side.design);
+    side.remaining = 0;
+    side.running = wanted;
+    side.state = {};
 }
 
 double EQModule::limitedCorner (float corner) const noexcept
@@ -60,16 +84,40 @@ double EQModule::limitedCorner (float corner) const noexcept
     return juce::jlimit (1.0, std::max (1.0, 0.48 * sampleRate), static_cast<double> (corner));
 }
 
+EQModule::Shape EQModule::lowShape() const noexcept
+{
+    const auto f = limitedCorner (lowCorner);
+    if (lowMode == shelf)
+    {
+        const auto a = shelfA;
+        return { warp (std::max (2.0, f), sampleRate) / std::sqrt (a), 1.0, damping * (a - 1.0), a * a - 1.0 };
+    }
+    return { warp (f, sampleRate), 1.0, -damping, -1.0 };
+}
+
+EQModule::Shape EQModule::highShape() const noexcept
+{
+    const auto f = limitedCorner (highCorner);
+    if (highMode == shelf)
+    {
+        const auto a = shelfA;
+        return { warp (std::max (2.0, f), sampleRate) * std::sqrt (a), a * a, damping * a * (1.0 - a), 1.0 - a * a };
+    }
+    return { warp (f, sampleRate), 0.0, 0.0, 1.0 };
+}
+
 void EQModule::recomputeLowSide() noexcept
 {
     const auto f = limitedCorner (lowCorner);
     store (lowCoefficients.get(), lowMode == shelf ? BiquadDesign::lowShelf (std::max (2.0, f), shelfGainDb, sampleRate) : BiquadDesign::highPass (f, sampleRate));
+    low.design = lowShape();
 }
 
 void EQModule::recomputeHighSide() noexcept
 {
     const auto f = limitedCorner (highCorner);
     store (highCoefficients.get(), highMode == shelf ? BiquadDesign::highShelf (std::max (2.0, f), shelfGainDb, sampleRate) : BiquadDesign::lowPass (f, sampleRate));
+    high.design = highShape();
 }
 
 bool EQModule::isLowSideSkipped() const noexcept
@@ -82,6 +130,42 @@ bool EQModule::isHighSideSkipped() const noexcept
     return highMode == cut && highCorner >= highSkipCorner;
 }
 
+bool EQModule::startBlock (Side& side, bool wanted, const juce::dsp::AudioBlock<float>& block) const noexcept
+{
+    if (wanted && ! side.running)
+    {
+        // Coming back: the filter starts as if the first sample had always been there, and
+        // its output fades in from the plain signal.
+        side.running = true;
+        side.current = side.target = bypassOf (side.design);
+        for (size_t group = 0; group < 2; ++group)
+        {
+            const auto ch = std::min (group, block.getNumChannels() - 1);
+            side.state[group] = { 0.0, static_cast<double> (block.getSample (static_cast<int> (ch), 0)) };
+        }
+    }
+
+    if (! side.running)
+        return false;
+
+    const auto wantedShape = wanted ? side.design : bypassOf (side.design);
+    if (wantedShape != side.target)
+    {
+        side.from = side.current;
+        side.target = wantedShape;
+        side.remaining = rampLength;
+    }
+
+    if (! wanted && side.remaining == 0)
+    {
+        // Faded out: the output is the input exactly, so the side can stop.
+        side.running = false;
+        return false;
+    }
+
+    return true;
+}
+
 void EQModule::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto numChannels = block.getNumChannels();
@@ -90,35 +174,55 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block) noexcept
     if (numChannels == 0 || numSamples == 0 || lowCoefficients == nullptr)
         return;
 
-    const bool runLow = ! isLowSideSkipped();
-    const bool runHigh = ! isHighSideSkipped();
+    const bool runLow = startBlock (low, ! isLowSideSkipped(), block);
+    const bool runHigh = startBlock (high, ! isHighSideSkipped(), block);
 
     if (! runLow && ! runHigh)
         return;
 
-    // With one or two channels every channel owns its filters, so each can run as one tight loop.
-    if (numChannels <= 2)
-    {
-        runChannel (block.getChannelPointer (0), numSamples, lowFilter0, highFilter0, runLow, runHigh);
-        if (numChannels == 2)
-            runChannel (block.getChannelPointer (1), numSamples, lowFilterOthers, highFilterOthers, runLow, runHigh);
-        return;
-    }
+    Gains lowGains (low.current), highGains (high.current);
+    const auto inverseLength = 1.0 / static_cast<double> (rampLength);
+    const auto advance = [inverseLength] (Side& side, Gains& gains) noexcept {
+        if (side.remaining == 0)
+            return;
 
-    // Channels beyond the first share one pair of filters, sample by sample.
+        if (--side.remaining == 0)
+        {
+            side.current = side.target;
+        }
+        else
+        {
+            // An S-shaped glide: a fade that starts or stops at full speed is itself a click.
+            const auto u = 1.0 - side.remaining * inverseLength;
+            const auto w = u * u * (3.0 - 2.0 * u);
+            const auto& a = side.from;
+            const auto& b = side.target;
+            side.current = { a.g + (b.g - a.g) * w, a.m0 + (b.m0 - a.m0) * w, a.m1 + (b.m1 - a.m1) * w, a.m2 + (b.m2 - a.m2) * w };
+        }
+
+        gains = Gains (side.current);
+    };
+
     for (size_t i = 0; i < numSamples; ++i)
     {
+        if (runLow)
+            advance (low, lowGains);
+        if (runHigh)
+            advance (high, highGains);
+
+        // Channel 0 has its own states; every other channel shares the second ones.
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
             auto* data = block.getChannelPointer (ch);
-            auto x = data[i];
+            const auto group = std::min<size_t> (ch, 1);
+            auto x = static_cast<double> (data[i]);
 
             if (runLow)
-                x = (ch == 0 ? lowFilter0 : lowFilterOthers).processSample (x);
+                x = lowGains.process (x, low.state[group]);
             if (runHigh)
-                x = (ch == 0 ? highFilter0 : highFilterOthers).processSample (x);
+                x = highGains.process (x, high.state[group]);
 
-            data[i] = x;
+            data[i] = static_cast<float> (x);
         }
     }
 }

@@ -2,12 +2,18 @@
 
 #include "dsp/DSPModule.h"
 
+#include <array>
+
 namespace Vexoran
 {
 /** The master EQ: a low side and a high side, each a 12 dB/octave cut or a -6 dB shelf.
 
-    At its neutral settings (both sides Cut, low corner <= 21 Hz, high corner >= 19500 Hz)
-    it leaves the audio and its filter states untouched.
+    Each side runs as a state-variable filter in double precision, the same response as the
+    bilinear biquad its coefficient set describes, but one whose corner may move while it
+    runs: a new corner or mode glides there over 20 ms. A side that is not needed fades
+    out and then stops; coming back it starts from the signal it meets and fades in. At its
+    neutral settings (both sides Cut, low corner <= 21 Hz, high corner >= 19500 Hz) the EQ
+    leaves the audio untouched.
 */
 class EQModule : public DSPModule
 {
@@ -25,7 +31,8 @@ public:
     void process (const juce::dsp::AudioBlock<float>& block) noexcept override;
     void reset() noexcept override;
 
-    /** Recomputes the low-side coefficients from lowCorner and lowMode (in place). */
+    /** Recomputes the low-side coefficients from lowCorner and lowMode (in place); the
+        filter glides to them from the next block on. */
     void recomputeLowSide() noexcept;
 
     /** Recomputes the high-side coefficients from highCorner and highMode (in place). */
@@ -45,11 +52,30 @@ public:
     const Coefficients* getHighCoefficients() const noexcept { return highCoefficients.get(); }
 
 private:
-    using Filter = juce::dsp::IIR::Filter<float>;
+    // y = m0 x + m1 band + m2 low of a state-variable filter whose corner is g = tan (pi f / fs).
+    struct Shape
+    {
+        double g = 0.0, m0 = 1.0, m1 = 0.0, m2 = 0.0;
+        bool operator!= (const Shape& other) const noexcept { return g != other.g || m0 != other.m0 || m1 != other.m1 || m2 != other.m2; }
+    };
+
+    struct Side
+    {
+        Shape design, current, target, from;
+        int remaining = 0;
+        bool running = false;
+        std::array<std::array<double, 2>, 2> state {}; // channel 0 and the others: two integrator states each
+    };
 
     double limitedCorner (float corner) const noexcept;
+    Shape lowShape() const noexcept;
+    Shape highShape() const noexcept;
+    static Shape bypassOf (const Shape& design) noexcept { return { design.g, 1.0, 0.0, 0.0 }; }
+    static void settle (Side&, bool wanted) noexcept;
+    bool startBlock (Side&, bool wanted, const juce::dsp::AudioBlock<float>& block) const noexcept;
 
-    Filter lowFilter0, lowFilterOthers, highFilter0, highFilterOthers;
+    Side low, high;
     Coefficients::Ptr lowCoefficients, highCoefficients;
+    int rampLength = 1;
 };
 } // namespace Vexoran

@@ -16,6 +16,7 @@ void ResamplerModule::reset() noexcept
 {
     phase = 0.0f;
     held0 = heldOthers = 0.0f;
+    wet0 = wetOthers = 0.0f;
     settleMix();
 }
 
@@ -62,6 +63,14 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block) noexce
 
     const auto step = static_cast<float> (std::min (static_cast<double> (targetRate) / sampleRate, 1.0));
     const auto q = quantisationScale (bitDepth);
+    const auto wetOf = [q] (float held) noexcept { return juce::jlimit (-1.0f, 1.0f, quantiseWithScale (held, q)); };
+
+    if (q != wetScale)
+    {
+        wetScale = q;
+        wet0 = wetOf (held0);
+        wetOthers = wetOf (heldOthers);
+    }
 
     for (size_t i = 0; i < numSamples; ++i)
     {
@@ -75,12 +84,15 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block) noexce
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
             auto* data = block.getChannelPointer (ch);
-            auto& held = ch == 0 ? held0 : heldOthers;
             const auto x = data[i];
-            if (take)
-                held = x;
+            auto& wet = ch == 0 ? wet0 : wetOthers;
 
-            const auto wet = juce::jlimit (-1.0f, 1.0f, quantiseWithScale (held, q));
+            if (take)
+            {
+                (ch == 0 ? held0 : heldOthers) = x;
+                wet = wetOf (x);
+            }
+
             data[i] = x * (1.0f - m) + wet * m;
         }
     }

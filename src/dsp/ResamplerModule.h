@@ -34,6 +34,10 @@ private:
     float mix = 0.0f; // 0..100
     float phase = 0.0f;
     float held0 = 0.0f, heldOthers = 0.0f;
+    // The held values quantised and limited: they change only when a sample is taken or
+    // the bit depth moves, so they are not worked out again for every output sample.
+    float wet0 = 0.0f, wetOthers = 0.0f;
+    double wetScale = 0.0;
     juce::LinearSmoothedValue<float> mixRamp { 0.0f };
 };
 } // namespace Vexoran

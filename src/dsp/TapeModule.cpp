@@ -1,5 +1,7 @@
 #include "dsp/TapeModule.h"
 
+#include "dsp/Tanh.h"
+
 #include <cmath>
 
 namespace Vexoran
@@ -9,6 +11,35 @@ namespace
 constexpr int mask = TapeModule::ringSize - 1;
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 constexpr int wet0 = 0, wetOthers = 1, dry0 = 2, dryOthers = 3;
+
+// Below these the leftovers of flux and wear move the output by far less than a float
+// step at full scale, so the plain delay may take over without a jump.
+constexpr float quietScrape = 1.0e-4f;
+constexpr float quietDropout = 1.0e-5f;
+
+// The four ring positions around a fractional read position, shared by every ring.
+struct ReadPoint
+{
+    int i0, i1, i2, i3;
+    float f;
+
+    explicit ReadPoint (double position) noexcept
+    {
+        const auto floorPosition = std::floor (position);
+        f = static_cast<float> (position - floorPosition);
+        i1 = static_cast<int> (floorPosition) & mask;
+        i0 = (i1 - 1) & mask;
+        i2 = (i1 + 1) & mask;
+        i3 = (i1 + 2) & mask;
+    }
+
+    // Four-point Catmull-Rom.
+    float read (const float* ring) const noexcept
+    {
+        const auto a = ring[i0], b = ring[i1], c = ring[i2], d = ring[i3];
+        return b + 0.5f * f * (c - a + f * (2.0f * a - 5.0f * b + 4.0f * c - d + f * (3.0f * (b - c) + d - a)));
+    }
+};
 
 void advancePhase (float& phase, float increment) noexcept
 {
@@ -24,8 +55,18 @@ void TapeModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     rings.assign (4 * static_cast<size_t> (ringSize), 0.0f);
-    saturationRamp.reset (static_cast<int> (std::floor (0.02 * sampleRate)));
-    saturationRamp.setCurrentAndTargetValue (saturation);
+
+    // Changes ramp over 20 ms, except that a large change of the pitch modulation's depth
+    // takes up to 100 ms: wow alone can move the read position by 2 % of a second, and in
+    // 20 ms that would be a pitch swoop of more than an octave.
+    const auto rampLength = static_cast<int> (std::floor (0.02 * sampleRate));
+    const auto fullDepthLength = static_cast<float> (0.1 * sampleRate);
+    saturationRamp.reset (rampLength);
+    wearRamp.reset (rampLength);
+    for (auto* r : { &wowRamp, &flutterRamp, &fluxRamp })
+        r->reset (rampLength, fullDepthLength / 100.0f);
+    depthRamp.reset (rampLength, fullDepthLength);
+
     reset();
 }
 
@@ -38,7 +79,18 @@ void TapeModule::reset() noexcept
     dropoutGain = dropoutTarget = 1.0f;
     dropoutCounter = 0;
     wearState = {};
+    settleRamps();
+    freshStart = true;
+}
+
+void TapeModule::settleRamps() noexcept
+{
     saturationRamp.setCurrentAndTargetValue (saturation);
+    wowRamp.setCurrentAndTargetValue (wow);
+    flutterRamp.setCurrentAndTargetValue (flutter);
+    wearRamp.setCurrentAndTargetValue (wear);
+    fluxRamp.setCurrentAndTargetValue (flux);
+    depthRamp.setCurrentAndTargetValue (depthScale);
 }
 
 int TapeModule::getBaseDelay() const noexcept
@@ -53,7 +105,7 @@ float TapeModule::uniform() noexcept
 
 TapeModule::Saturation TapeModule::Saturation::at (float rampValue) noexcept
 {
-    const auto s = rampValue * 0.01f;
+    const auto s = juce::jlimit (0.0f, 100.0f, rampValue) * 0.01f;
     Saturation sat;
     sat.g = std::pow (10.0f, 0.3f * std::pow (s, 1.2f));
     sat.o = std::pow (std::max (sat.g, 1.0f), 0.4f);
@@ -64,20 +116,73 @@ TapeModule::Saturation TapeModule::Saturation::at (float rampValue) noexcept
 float TapeModule::Saturation::apply (float y) const noexcept
 {
     const auto v = g * y;
-    return (std::tanh (v) - 0.1f * std::tanh (v * v)) / o * p + y * (1.0f - p);
+    return (tanhSample (v) - 0.1f * tanhSample (v * v)) / o * p + y * (1.0f - p);
 }
 
-float TapeModule::readInterpolated (const float* ring, double position) noexcept
+void TapeModule::setWear (Shape& shape, float value) const noexcept
 {
-    const auto floorPosition = std::floor (position);
-    const auto f = static_cast<float> (position - floorPosition);
-    const auto i = static_cast<int> (floorPosition) & mask;
+    const auto fs = static_cast<float> (sampleRate);
+    shape.wearAmount = juce::jlimit (0.0f, 100.0f, value) / 100.0f;
+    shape.wearCoefficient = std::exp (-twoPi * (20000.0f - 17500.0f * shape.wearAmount) / fs);
+    shape.dropoutDepth = 0.45f * shape.wearAmount * shape.wearAmount;
+}
 
-    const auto a = ring[(i - 1) & mask];
-    const auto b = ring[i];
-    const auto c = ring[(i + 1) & mask];
-    const auto d = ring[(i + 2) & mask];
-    return b + 0.5f * f * (c - a + f * (2.0f * a - 5.0f * b + 4.0f * c - d + f * (3.0f * (b - c) + d - a)));
+void TapeModule::setSpeeds (Shape& shape, float wowValue, float flutterValue, float fluxValue) const noexcept
+{
+    const auto fs = static_cast<float> (sampleRate);
+    const auto fluxAmount = juce::jlimit (0.0f, 100.0f, fluxValue) / 100.0f;
+    const auto wowDepth = std::min (1.0f, juce::jlimit (0.0f, 100.0f, wowValue) / 100.0f + 0.45f * fluxAmount);
+    const auto flutterDepth = std::min (1.0f, juce::jlimit (0.0f, 100.0f, flutterValue) / 100.0f + 0.45f * fluxAmount);
+
+    shape.fluxAmount = fluxAmount;
+    shape.a1 = 0.012f * wowDepth * fs;
+    shape.a2 = 0.0045f * wowDepth * fs;
+    shape.a3 = 0.0015f * flutterDepth * fs;
+    shape.a4 = 0.0007f * flutterDepth * fs;
+    shape.wowIncrement1 = twoPi * wowRate1 * (1.0f + 0.35f * fluxAmount) / fs;
+    shape.wowIncrement2 = twoPi * wowRate2 * (1.0f + 0.55f * fluxAmount) / fs;
+    shape.jitter1 = 0.35f * fluxAmount;
+    shape.jitter2 = 0.55f * fluxAmount;
+    shape.driftRange = 0.7f * fluxAmount + 0.3f;
+}
+
+TapeModule::Shape TapeModule::currentShape() const noexcept
+{
+    Shape shape;
+    shape.sat = Saturation::at (saturationRamp.getCurrentValue());
+    setWear (shape, wearRamp.getCurrentValue());
+    setSpeeds (shape, wowRamp.getCurrentValue(), flutterRamp.getCurrentValue(), fluxRamp.getCurrentValue());
+    shape.depth = juce::jlimit (0.0f, 1.0f, depthRamp.getCurrentValue());
+    return shape;
+}
+
+void TapeModule::advanceRamps (Shape& shape) noexcept
+{
+    // Only what a moving ramp drives is worked out again.
+    if (saturationRamp.isSmoothing())
+        shape.sat = Saturation::at (saturationRamp.getNextValue());
+
+    if (wearRamp.isSmoothing())
+        setWear (shape, wearRamp.getNextValue());
+
+    if (wowRamp.isSmoothing() || flutterRamp.isSmoothing() || fluxRamp.isSmoothing())
+        setSpeeds (shape, wowRamp.getNextValue(), flutterRamp.getNextValue(), fluxRamp.getNextValue());
+
+    if (depthRamp.isSmoothing())
+        shape.depth = juce::jlimit (0.0f, 1.0f, depthRamp.getNextValue());
+}
+
+bool TapeModule::isRampMoving() const noexcept
+{
+    return saturationRamp.isSmoothing() || wowRamp.isSmoothing() || flutterRamp.isSmoothing() || wearRamp.isSmoothing()
+           || fluxRamp.isSmoothing() || depthRamp.isSmoothing();
+}
+
+bool TapeModule::isQuiet() const noexcept
+{
+    // A scrape or a dropout still on its way back would jump to nothing in the plain delay.
+    return saturation == 0.0f && wow == 0.0f && flutter == 0.0f && wear == 0.0f && flux == 0.0f && ! isRampMoving()
+           && std::abs (scrape.smoothed) < quietScrape && std::abs (1.0f - dropoutGain) < quietDropout;
 }
 
 void TapeModule::process (const juce::dsp::AudioBlock<float>& wet) noexcept
@@ -142,37 +247,30 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
     if (rings.empty() || wet.getNumChannels() == 0 || wet.getNumSamples() == 0)
         return;
 
-    if (saturation != saturationRamp.getTargetValue())
-        saturationRamp.setTargetValue (saturation);
+    // Nothing has been heard since the reset, so there is nothing to glide from.
+    if (freshStart)
+        settleRamps();
+    freshStart = false;
 
-    const bool rampMoving = saturationRamp.isSmoothing();
-    if (saturation == 0.0f && wow == 0.0f && flutter == 0.0f && wear == 0.0f && flux == 0.0f && ! rampMoving)
+    saturationRamp.setTargetValue (saturation);
+    wowRamp.setTargetValue (wow);
+    flutterRamp.setTargetValue (flutter);
+    wearRamp.setTargetValue (wear);
+    fluxRamp.setTargetValue (flux);
+    depthRamp.setTargetValue (depthScale);
+
+    if (isQuiet())
     {
         processQuiet (wet, dry);
         return;
     }
 
     const auto fs = static_cast<float> (sampleRate);
-    const auto wearAmount = wear / 100.0f;
-    const auto fluxAmount = flux / 100.0f;
-
-    auto sat = Saturation::at (saturationRamp.getCurrentValue());
-    const auto wowDepth = std::min (1.0f, wow / 100.0f + 0.45f * fluxAmount);
-    const auto flutterDepth = std::min (1.0f, flutter / 100.0f + 0.45f * fluxAmount);
-    const auto wearCoefficient = std::exp (-twoPi * (20000.0f - 17500.0f * wearAmount) / fs);
+    const bool moving = isRampMoving();
+    auto shape = currentShape();
 
     const auto baseDelay = getBaseDelay();
     const auto excursion = static_cast<float> (std::max (baseDelay - 8, 0));
-
-    const auto a1 = 0.012f * wowDepth * fs;
-    const auto a2 = 0.0045f * wowDepth * fs;
-    const auto a3 = 0.0015f * flutterDepth * fs;
-    const auto a4 = 0.0007f * flutterDepth * fs;
-
-    const auto wowIncrement1 = twoPi * wowRate1 * (1.0f + 0.35f * fluxAmount) / fs;
-    const auto wowIncrement2 = twoPi * wowRate2 * (1.0f + 0.55f * fluxAmount) / fs;
-    const auto jitter1 = 0.35f * fluxAmount;
-    const auto jitter2 = 0.55f * fluxAmount;
 
     const auto driftHold = static_cast<int> (0.5 * sampleRate);
     const auto noiseHold = static_cast<int> (0.012 * sampleRate);
@@ -180,25 +278,25 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
     const auto scrapeMinimum = static_cast<int> (0.06 * sampleRate);
     const auto scrapeRandomRange = std::max (1, static_cast<int> (0.14 * sampleRate));
 
-    const auto driftRange = 0.7f * fluxAmount + 0.3f;
-    const auto dropoutDepth = 0.45f * wearAmount * wearAmount;
-
     const auto numChannels = wet.getNumChannels();
     const auto dryChannels = dry != nullptr ? dry->getNumChannels() : 0;
 
     for (size_t i = 0; i < wet.getNumSamples(); ++i)
     {
+        if (moving)
+            advanceRamps (shape);
+
         if (drift.counter < driftHold)
             ++drift.counter;
         else
         {
-            drift.target = (uniform() - 0.5f) * 2.0f * driftRange;
+            drift.target = (uniform() - 0.5f) * 2.0f * shape.driftRange;
             drift.counter = 0;
         }
         drift.smoothed += (drift.target - drift.smoothed) * 0.00006f;
 
-        advancePhase (wowPhase1, wowIncrement1);
-        advancePhase (wowPhase2, wowIncrement2);
+        advancePhase (wowPhase1, shape.wowIncrement1);
+        advancePhase (wowPhase2, shape.wowIncrement2);
 
         if (flutterNoise.counter < noiseHold)
             ++flutterNoise.counter;
@@ -210,15 +308,15 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
         flutterNoise.smoothed += (flutterNoise.target - flutterNoise.smoothed) * 0.06f;
 
         const auto n = flutterNoise.smoothed;
-        advancePhase (flutterPhase1, twoPi * flutterRate1 * (1.0f + n * jitter1) / fs);
-        advancePhase (flutterPhase2, twoPi * flutterRate2 * (1.0f + n * jitter2) / fs);
+        advancePhase (flutterPhase1, twoPi * flutterRate1 * (1.0f + n * shape.jitter1) / fs);
+        advancePhase (flutterPhase2, twoPi * flutterRate2 * (1.0f + n * shape.jitter2) / fs);
 
         if (scrape.counter > 1)
             --scrape.counter;
         else
         {
             scrape.counter = scrapeMinimum + random.nextInt (scrapeRandomRange);
-            scrape.target = (uniform() - 0.5f) * 2.0f * fluxAmount * 0.0035f * fs;
+            scrape.target = (uniform() - 0.5f) * 2.0f * shape.fluxAmount * 0.0035f * fs;
         }
         scrape.smoothed += (scrape.target - scrape.smoothed) * 0.0004f;
 
@@ -226,20 +324,17 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
             --dropoutCounter;
         else
         {
-            dropoutTarget = 1.0f - dropoutDepth * uniform();
+            dropoutTarget = 1.0f - shape.dropoutDepth * uniform();
             dropoutCounter = dropoutHold;
         }
         dropoutGain += (dropoutTarget - dropoutGain) * 0.02f;
 
-        const auto modulation = (a4 * std::sin (flutterPhase2) + a3 * std::sin (flutterPhase1) + 0.4f * a1 * drift.smoothed
-                                 + a1 * std::sin (wowPhase1) + 0.7f * a2 * std::sin (wowPhase2) + scrape.smoothed)
-                                * depthScale;
+        const auto modulation = (shape.a4 * std::sin (flutterPhase2) + shape.a3 * std::sin (flutterPhase1) + 0.4f * shape.a1 * drift.smoothed
+                                 + shape.a1 * std::sin (wowPhase1) + 0.7f * shape.a2 * std::sin (wowPhase2) + scrape.smoothed)
+                                * shape.depth;
         const auto m = juce::jlimit (-excursion, excursion, modulation);
         const auto d = juce::jlimit (4.0f, 16380.0f, static_cast<float> (baseDelay) + m);
-        const auto position = static_cast<double> (writePosition) - static_cast<double> (d) + ringSize;
-
-        if (rampMoving)
-            sat = Saturation::at (saturationRamp.getNextValue());
+        const ReadPoint point (static_cast<double> (writePosition) - static_cast<double> (d) + ringSize);
 
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
@@ -248,13 +343,13 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
             auto* data = wet.getChannelPointer (ch);
 
             w[writePosition] = data[i];
-            auto y = sat.apply (readInterpolated (w, position));
+            auto y = shape.sat.apply (point.read (w));
 
-            if (wearAmount > 0.0f)
+            if (shape.wearAmount > 0.0f)
             {
                 auto& state = wearState[others ? 1 : 0];
-                state = y * (1.0f - wearCoefficient) + state * wearCoefficient;
-                y = state * wearAmount + y * (1.0f - wearAmount);
+                state = y * (1.0f - shape.wearCoefficient) + state * shape.wearCoefficient;
+                y = state * shape.wearAmount + y * (1.0f - shape.wearAmount);
             }
 
             data[i] = y * dropoutGain;
@@ -264,7 +359,7 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
                 auto* r = ring (others ? dryOthers : dry0);
                 auto* dryData = dry->getChannelPointer (ch);
                 r[writePosition] = dryData[i];
-                dryData[i] = readInterpolated (r, position);
+                dryData[i] = point.read (r);
             }
         }
 

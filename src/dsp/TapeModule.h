@@ -38,13 +38,14 @@ public:
     /** For tests: replaces the system-seeded random generator. */
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
-    // Settings, written by the processor before every block.
+    // Settings, written by the processor before every block. Each is a target: a change
+    // moves the module there over 20 ms, sample by sample, so the read position never jumps.
     float saturation = 0.0f; // 0..100
     float wow = 0.0f;        // 0..100
     float flutter = 0.0f;    // 0..100
     float wear = 0.0f;       // 0..100
     float flux = 0.0f;       // 0..100
-    float depthScale = 1.0f; // 0..1, scales all pitch modulation
+    float depthScale = 1.0f; // 0..1, scales all pitch modulation (the dry/wet mix's target)
 
 private:
     struct Saturation
@@ -52,6 +53,16 @@ private:
         float p = 0.0f, g = 1.0f, o = 1.0f;
         static Saturation at (float rampValue) noexcept;
         float apply (float y) const noexcept;
+    };
+
+    // Everything the settings decide for one sample: constant while no ramp moves.
+    struct Shape
+    {
+        Saturation sat;
+        float wearAmount = 0.0f, wearCoefficient = 0.0f, dropoutDepth = 0.0f;
+        float fluxAmount = 0.0f, a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, a4 = 0.0f;
+        float wowIncrement1 = 0.0f, wowIncrement2 = 0.0f, jitter1 = 0.0f, jitter2 = 0.0f, driftRange = 0.0f;
+        float depth = 1.0f;
     };
 
     struct HeldRandom
@@ -62,8 +73,15 @@ private:
 
     void processQuiet (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
     float* ring (int which) noexcept { return rings.data() + static_cast<size_t> (which) * ringSize; }
-    static float readInterpolated (const float* ring, double position) noexcept;
     float uniform() noexcept;
+
+    bool isRampMoving() const noexcept;
+    bool isQuiet() const noexcept;
+    void settleRamps() noexcept;
+    void setWear (Shape&, float value) const noexcept;
+    void setSpeeds (Shape&, float wowValue, float flutterValue, float fluxValue) const noexcept;
+    Shape currentShape() const noexcept;
+    void advanceRamps (Shape&) noexcept;
 
     static constexpr float wowRate1 = 0.45f, wowRate2 = 0.17f;
     static constexpr float flutterRate1 = 6.8f, flutterRate2 = 13.2f;
@@ -77,7 +95,8 @@ private:
     float dropoutGain = 1.0f, dropoutTarget = 1.0f;
     int dropoutCounter = 0;
     std::array<float, 2> wearState {};
-    juce::LinearSmoothedValue<float> saturationRamp { 0.0f };
+    SmoothRamp saturationRamp, wowRamp, flutterRamp, wearRamp, fluxRamp, depthRamp;
+    bool freshStart = true;
     juce::Random random;
 };
 } // namespace Vexoran

@@ -23,7 +23,7 @@ TransientShaper::TransientShaper()
 
 void TransientShaper::prepare (double sampleRate)
 {
-    detectorFilter.coefficients = BiquadDesign::makeCoefficients (BiquadDesign::highPass (detectorCorner, sampleRate));
+    detectorFilter.c = BiquadDesign::highPass (detectorCorner, sampleRate);
     coefficient3ms = envelopeCoefficient (0.003, sampleRate);
     coefficient10ms = envelopeCoefficient (0.010, sampleRate);
     coefficient40ms = envelopeCoefficient (0.040, sampleRate);
@@ -62,7 +62,10 @@ void TransientShaper::setAmount (float newAmount) noexcept
 
 float TransientShaper::processSample (float detectorInput) noexcept
 {
-    const auto a = std::abs (detectorFilter.processSample (detectorInput));
+    // Anything beyond full scale counts as full scale, so one stray huge sample cannot hold
+    // the slow envelope up for seconds.
+    const auto bounded = detectorInput < 1.0f ? (detectorInput > -1.0f ? detectorInput : -1.0f) : 1.0f;
+    const auto a = std::abs (detectorFilter.processSample (bounded));
 
     const auto fastCoefficient = a > fastEnvelope ? coefficient3ms : coefficient10ms;
     fastEnvelope = fastCoefficient * fastEnvelope + (1.0f - fastCoefficient) * a;

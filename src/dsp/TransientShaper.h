@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/BiquadDesign.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 namespace Vexoran
@@ -27,12 +29,19 @@ public:
     /** Runs the detector on one sample and returns the gain to apply to it. */
     float processSample (float detectorInput) noexcept;
 
+    /** Ends both gain ramps at their targets (used once the stage has faded out). */
+    void settleRamps() noexcept
+    {
+        attackRamp.setCurrentAndTargetValue (attackRamp.getTargetValue());
+        sustainRamp.setCurrentAndTargetValue (sustainRamp.getTargetValue());
+    }
+
     bool isRampMoving() const noexcept { return attackRamp.isSmoothing() || sustainRamp.isSmoothing(); }
 
 private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    juce::dsp::IIR::Filter<float> detectorFilter;
+    BiquadDesign::Biquad detectorFilter;
     Ramp attackRamp, sustainRamp;
     float coefficient3ms = 0.0f, coefficient10ms = 0.0f, coefficient40ms = 0.0f;
     float fastEnvelope = 0.0f, slowEnvelope = 0.0f;

@@ -1,10 +1,69 @@
 #include "engine/VexoranAudioProcessor.h"
 
+#include <cmath>
+#include <utility>
+
 // The section hooks of the main chain: the drum buss, tape and resampler run here, each
 // only while its switch is on, scaled by the global macro and its own amount. The dry
-// path and the bypass path are kept aligned with the latency the sections add.
+// path and the bypass path are kept aligned with the latency the sections add; a section
+// that switches on or off crossfades from the old alignment to the new one.
 
 using Vexoran::Param;
+
+namespace
+{
+constexpr double rampSeconds = 0.02;
+
+// While a scale moves, the tape and the resampler get fresh settings this often, so that
+// a change reaches them as a line instead of one step.
+constexpr int settingsInterval = 16;
+
+void copyBlock (const juce::dsp::AudioBlock<float>& from, juce::AudioBuffer<float>& to, int offset) noexcept
+{
+    for (size_t ch = 0; ch < from.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::copy (to.getWritePointer (static_cast<int> (ch), offset), from.getChannelPointer (ch),
+                                           static_cast<int> (from.getNumSamples()));
+}
+
+// block = w × block + (1 − w) × other, with w read from weights.
+void crossfade (const juce::dsp::AudioBlock<float>& block, const juce::AudioBuffer<float>& other, int offset, const float* weights) noexcept
+{
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* out = block.getChannelPointer (ch);
+        const auto* in = other.getReadPointer (static_cast<int> (ch), offset);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = in[i] + weights[i] * (out[i] - in[i]);
+    }
+}
+} // namespace
+
+void VexoranAudioProcessor::AlignmentFade::settle (bool sectionOn) noexcept
+{
+    hold = 0;
+    weight.setCurrentAndTargetValue (sectionOn ? 1.0f : 0.0f);
+}
+
+void VexoranAudioProcessor::AlignmentFade::fadeTo (bool sectionOn, int holdSamples) noexcept
+{
+    const auto target = sectionOn ? 1.0f : 0.0f;
+    if (target == weight.getTargetValue())
+        return;
+
+    weight.setTargetValue (target);
+    hold = sectionOn ? holdSamples : 0;
+}
+
+float VexoranAudioProcessor::AlignmentFade::next() noexcept
+{
+    if (hold > 0)
+    {
+        --hold;
+        return weight.getCurrentValue();
+    }
+    return weight.getNextValue();
+}
 
 void VexoranAudioProcessor::constructSections()
 {
@@ -24,7 +83,34 @@ void VexoranAudioProcessor::prepareSections (const juce::dsp::ProcessSpec& spec)
     tape.reset();
     resampler.prepare (spec);
     resampler.reset();
-    tapeWasEnabled = false;
+
+    const auto rampLength = static_cast<int> (std::floor (rampSeconds * spec.sampleRate));
+    for (auto* fade : { &drumBussFade, &tapeFade })
+        fade->weight.reset (rampLength);
+    settleSamples = rampLength / 2;
+
+    const auto macro = raw (Param::magnitude) * 0.01f;
+    const std::pair<juce::LinearSmoothedValue<float>*, Param> scales[] = { { &tapeScale, Param::tapeMagnitude },
+                                                                          { &resamplerScale, Param::resMagnitude } };
+    for (const auto& [scale, amount] : scales)
+    {
+        scale->reset (rampLength);
+        scale->setCurrentAndTargetValue (raw (amount) * 0.01f * macro);
+    }
+
+    const auto channels = std::max (2, static_cast<int> (spec.numChannels));
+    const auto samples = std::max (1, static_cast<int> (spec.maximumBlockSize));
+    wetScratch.setSize (channels, samples);
+    dryScratch.setSize (channels, samples);
+    drumBussWeights.assign (static_cast<size_t> (samples), 1.0f);
+    tapeWeights.assign (static_cast<size_t> (samples), 1.0f);
+
+    // Sections already on start on, with nothing to fade from.
+    drumBussActive = anyDrumBussSectionOn();
+    tapeRunning = on (Param::tapeEnabled);
+    drumBussFade.settle (drumBussActive);
+    tapeFade.settle (tapeRunning);
+    drumBussFading = false;
 }
 
 int VexoranAudioProcessor::largestDryPathDelay() const noexcept
@@ -40,17 +126,75 @@ bool VexoranAudioProcessor::anyDrumBussSectionOn() const noexcept
 VexoranAudioProcessor::SectionLatency VexoranAudioProcessor::computeSectionLatency() const noexcept
 {
     SectionLatency latency;
-    latency.dryPathDelay = anyDrumBussSectionOn() ? drumBuss.getLatencyInSamples() : 0;
-    latency.total = latency.dryPathDelay + (on (Param::tapeEnabled) ? tape.getBaseDelay() : 0);
+    // The dry line keeps the drum buss's delay while the drum buss fades out; the host
+    // hears of the new latency at once.
+    latency.dryPathDelay = drumBussActive ? drumBuss.getLatencyInSamples() : 0;
+    latency.total = (anyDrumBussSectionOn() ? drumBuss.getLatencyInSamples() : 0)
+                    + (on (Param::tapeEnabled) ? tape.getBaseDelay() : 0);
     return latency;
 }
 
-void VexoranAudioProcessor::sectionUpkeep() noexcept
+void VexoranAudioProcessor::sectionUpkeep (bool bypassed) noexcept
 {
-    const auto tapeOn = on (Param::tapeEnabled);
-    if (! tapeOn && tapeWasEnabled)
-        tape.reset();
-    tapeWasEnabled = tapeOn;
+    const auto drumBussWanted = anyDrumBussSectionOn();
+    const auto tapeWanted = on (Param::tapeEnabled);
+
+    if (bypassed)
+    {
+        // The bypass path runs no section, so there is nothing to fade: every change lands.
+        if (drumBussActive && ! drumBussWanted)
+            drumBuss.reset();
+        if (tapeRunning && ! tapeWanted)
+            tape.reset();
+
+        drumBussActive = drumBussWanted;
+        tapeRunning = tapeWanted;
+        drumBussFade.settle (drumBussWanted);
+        tapeFade.settle (tapeWanted);
+        drumBussFading = false;
+        return;
+    }
+
+    // A section switched on starts from silence: the old path plays on until the section's
+    // delay has filled and its filters have settled, then the fade begins.
+    if (drumBussWanted)
+    {
+        drumBussFade.fadeTo (true, drumBussActive ? 0 : drumBuss.getLatencyInSamples() + settleSamples);
+        drumBussActive = true;
+    }
+    else if (drumBussActive)
+    {
+        if (drumBussFade.hasFadedOut())
+        {
+            drumBuss.reset();
+            drumBussActive = false;
+        }
+        else
+        {
+            drumBussFade.fadeTo (false, 0);
+        }
+    }
+
+    if (tapeWanted)
+    {
+        // The modulated read position reaches back up to twice the base delay.
+        tapeFade.fadeTo (true, tapeRunning ? 0 : 2 * tape.getBaseDelay() + settleSamples);
+        tapeRunning = true;
+    }
+    else if (tapeRunning)
+    {
+        if (tapeFade.hasFadedOut())
+        {
+            tape.reset();
+            tapeRunning = false;
+        }
+        else
+        {
+            tapeFade.fadeTo (false, 0);
+        }
+    }
+
+    drumBussFading = drumBussActive && drumBussFade.isPartial();
 }
 
 void VexoranAudioProcessor::configureDrumBuss (float scale) noexcept
@@ -79,41 +223,104 @@ void VexoranAudioProcessor::configureDrumBuss (float scale) noexcept
 void VexoranAudioProcessor::processSections (const juce::dsp::AudioBlock<float>& wet) noexcept
 {
     const auto macro = raw (Param::magnitude) * 0.01f;
+    const auto numSamples = static_cast<int> (wet.getNumSamples());
 
-    if (anyDrumBussSectionOn())
+    // The drum buss ramps its own settings sample by sample, and matches the dry path to
+    // what its last block did, so it takes the whole block at once.
+    if (drumBussActive)
     {
         configureDrumBuss (raw (Param::drumBussMagnitude) * 0.01f * macro);
-        drumBuss.process (wet);
-        drumBussActive = true;
-    }
-    else if (drumBussActive)
-    {
-        drumBuss.reset();
-        drumBussActive = false;
+
+        if (drumBussFading)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                drumBussWeights[static_cast<size_t> (i)] = drumBussFade.next();
+
+            copyBlock (wet, wetScratch, 0);
+            drumBuss.process (wet);
+            crossfade (wet, wetScratch, 0, drumBussWeights.data());
+        }
+        else
+        {
+            drumBuss.process (wet);
+        }
     }
 
-    if (on (Param::tapeEnabled))
+    tapeScale.setTargetValue (raw (Param::tapeMagnitude) * 0.01f * macro);
+    resamplerScale.setTargetValue (raw (Param::resMagnitude) * 0.01f * macro);
+
+    const auto moving = tapeScale.isSmoothing() || resamplerScale.isSmoothing() || (tapeRunning && dryWetSmoother.isSmoothing());
+    const auto interval = moving ? settingsInterval : numSamples;
+
+    // A copy, so the tape's depth can follow the dry/wet ramp without moving the mix's own.
+    auto depth = dryWetSmoother;
+
+    for (int start = 0; start < numSamples; start += interval)
     {
-        const auto scale = raw (Param::tapeMagnitude) * 0.01f * macro;
+        const auto length = std::min (interval, numSamples - start);
+        processSectionRange (wet.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)), start, depth.getCurrentValue());
+
+        for (auto* smoother : { &tapeScale, &resamplerScale, &depth })
+            smoother->skip (length);
+    }
+}
+
+void VexoranAudioProcessor::processSectionRange (const juce::dsp::AudioBlock<float>& wet, int offset, float depthScale) noexcept
+{
+    const auto numSamples = static_cast<int> (wet.getNumSamples());
+
+    if (tapeRunning)
+    {
+        const auto scale = tapeScale.getCurrentValue();
         const auto amount = [this, scale] (Param p) { return juce::jlimit (0.0f, 100.0f, raw (p) * scale); };
         tape.saturation = amount (Param::tapeSat);
         tape.wow = amount (Param::tapeWow);
         tape.flutter = amount (Param::tapeFlutter);
         tape.wear = amount (Param::tapeWear);
         tape.flux = amount (Param::tapeFlux);
-        tape.depthScale = juce::jlimit (0.0f, 1.0f, dryWetSmoother.getCurrentValue());
+        tape.depthScale = juce::jlimit (0.0f, 1.0f, depthScale);
 
-        const auto dry = juce::dsp::AudioBlock<float> (dryBuffer.getArrayOfWritePointers(), wet.getNumChannels(), wet.getNumSamples());
-        tape.process (wet, &dry);
+        const auto dry = juce::dsp::AudioBlock<float> (dryBuffer.getArrayOfWritePointers(), wet.getNumChannels(),
+                                                       static_cast<size_t> (offset), wet.getNumSamples());
+
+        if (tapeFade.isPartial())
+        {
+            // The tape delays the dry path too, so both cross over to the new alignment together.
+            auto* weights = tapeWeights.data() + offset;
+            for (int i = 0; i < numSamples; ++i)
+                weights[i] = tapeFade.next();
+
+            copyBlock (wet, wetScratch, offset);
+            copyBlock (dry, dryScratch, offset);
+            tape.process (wet, &dry);
+            crossfade (wet, wetScratch, offset, weights);
+            crossfade (dry, dryScratch, offset, weights);
+        }
+        else
+        {
+            tape.process (wet, &dry);
+        }
     }
 
     if (on (Param::resEnabled))
     {
         resampler.targetRate = juce::jlimit (4000.0f, 48000.0f, raw (Param::resSampleRate));
         resampler.bitDepth = juce::jlimit (4.0f, 16.0f, raw (Param::resBitDepth));
-        resampler.setMix (juce::jlimit (0.0f, 100.0f, raw (Param::resMix) * raw (Param::resMagnitude) * 0.01f * macro));
+        resampler.setMix (juce::jlimit (0.0f, 100.0f, raw (Param::resMix) * resamplerScale.getCurrentValue()));
         resampler.process (wet);
     }
+}
+
+void VexoranAudioProcessor::alignDryPath (const juce::dsp::AudioBlock<float>& dry) noexcept
+{
+    if (drumBussFading)
+        copyBlock (dry, dryScratch, 0);
+
+    dryDelay.process (dry);
+    matchDryPathPhase (dry);
+
+    if (drumBussFading)
+        crossfade (dry, dryScratch, 0, drumBussWeights.data());
 }
 
 void VexoranAudioProcessor::matchDryPathPhase (const juce::dsp::AudioBlock<float>& dry) noexcept
@@ -121,8 +328,8 @@ void VexoranAudioProcessor::matchDryPathPhase (const juce::dsp::AudioBlock<float
     if (! drumBussActive)
         return;
 
-    // The band split shifts the wet signal's phase; the dry path gets the same shift so
-    // that a mix of the two adds up instead of combing.
+    // The band split and the drive's oversampler shift the wet signal's phase; the dry path
+    // gets the same shift so that a mix of the two adds up instead of combing.
     if (drumBuss.isBandStageActive())
         drumBuss.matchDryPhase (dry);
     else
@@ -140,5 +347,11 @@ void VexoranAudioProcessor::resetSections() noexcept
     drumBuss.reset();
     tape.reset();
     resampler.reset();
-    drumBussActive = false;
+
+    // Whatever was fading lands where its switch is: the modules start again from silence.
+    drumBussActive = anyDrumBussSectionOn();
+    tapeRunning = on (Param::tapeEnabled);
+    drumBussFade.settle (drumBussActive);
+    tapeFade.settle (tapeRunning);
+    drumBussFading = false;
 }

@@ -188,10 +188,11 @@ void VexoranAudioProcessor::processChain (juce::AudioBuffer<float>& buffer) noex
     for (int ch = std::max (0, channels); ch < lastOutput; ++ch)
         buffer.clear (ch, 0, numSamples);
 
+    const auto bypassed = hostBypassActive || on (Param::bypass);
+    sectionUpkeep (bypassed);
     updateLatency();
-    sectionUpkeep();
 
-    if (hostBypassActive || on (Param::bypass))
+    if (bypassed)
     {
         processBypassPath (buffer, channels);
         return;
@@ -204,18 +205,17 @@ void VexoranAudioProcessor::processChain (juce::AudioBuffer<float>& buffer) noex
     auto wet = blockOf (buffer, channels, numSamples);
     eq.process (wet);
 
+    // Set before the sections run: the tape's modulation depth follows the dry/wet ramp.
+    outputGainSmoother.setTargetValue (dbToGain (raw (Param::outputGain)));
+    dryWetSmoother.setTargetValue (dryWetTarget());
+    widthSmoother.setTargetValue (raw (Param::stereoWidth) / 100.0f);
+
     processSections (wet);
 
     for (int ch = 0; ch < channels; ++ch)
         Vexoran::SoftClip::process (buffer.getWritePointer (ch), numSamples);
 
-    outputGainSmoother.setTargetValue (dbToGain (raw (Param::outputGain)));
-    dryWetSmoother.setTargetValue (dryWetTarget());
-    widthSmoother.setTargetValue (raw (Param::stereoWidth) / 100.0f);
-
-    auto dry = blockOf (dryBuffer, channels, numSamples);
-    dryDelay.process (dry);
-    matchDryPathPhase (dry);
+    alignDryPath (blockOf (dryBuffer, channels, numSamples));
 
     mixWidthAndGain (buffer, channels);
     guardAndMeter (buffer, channels);

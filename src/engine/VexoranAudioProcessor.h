@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 class VexoranAudioProcessor : public juce::AudioProcessor,
                               private juce::Timer
@@ -62,6 +63,9 @@ public:
     /** The compressor's gain reduction over the last block in dB (0 or below), for the meters. */
     float getGainReductionDb() const noexcept { return drumBuss.getGainReductionDb(); }
 
+    /** For renders that must repeat exactly: replaces the tape's system-seeded random generator. */
+    void setRandomSeed (juce::int64 seed) noexcept { tape.setRandomSeed (seed); }
+
 private:
     void timerCallback() override;
 
@@ -90,13 +94,29 @@ private:
     void prepareSections (const juce::dsp::ProcessSpec& spec);
     int largestDryPathDelay() const noexcept;
     SectionLatency computeSectionLatency() const noexcept;
-    void sectionUpkeep() noexcept;
+    void sectionUpkeep (bool bypassed) noexcept;
     void processSections (const juce::dsp::AudioBlock<float>& wet) noexcept;
+    void processSectionRange (const juce::dsp::AudioBlock<float>& wet, int offset, float depthScale) noexcept;
+    void alignDryPath (const juce::dsp::AudioBlock<float>& dry) noexcept;
     void matchDryPathPhase (const juce::dsp::AudioBlock<float>& dry) noexcept;
     void addBypassDelay (const juce::dsp::AudioBlock<float>& block) noexcept;
     void resetSections() noexcept;
     bool anyDrumBussSectionOn() const noexcept;
     void configureDrumBuss (float scale) noexcept;
+
+    // While a section switches on or off, the paths with and without it both run and the
+    // output crossfades between their alignments, so the latency change never jumps.
+    struct AlignmentFade
+    {
+        juce::LinearSmoothedValue<float> weight; // of the path through the section
+        int hold = 0; // a fade-in waits until the section's own delay has filled
+
+        void settle (bool sectionOn) noexcept;
+        void fadeTo (bool sectionOn, int holdSamples) noexcept;
+        bool isPartial() const noexcept { return hold > 0 || weight.isSmoothing() || weight.getTargetValue() < 1.0f; }
+        bool hasFadedOut() const noexcept { return hold == 0 && ! weight.isSmoothing() && weight.getTargetValue() <= 0.0f; }
+        float next() noexcept;
+    };
 
     // First member, so destroyed last: the session closes only after everything else is released.
     Vexoran::Diagnostics::SessionCloser sessionCloser;
@@ -112,8 +132,14 @@ private:
     Vexoran::DrumBussModule drumBuss;
     Vexoran::TapeModule tape;
     Vexoran::ResamplerModule resampler;
-    bool drumBussActive = false; // the drum buss ran in the previous block
-    bool tapeWasEnabled = false;
+    bool drumBussActive = false; // the drum buss runs: on, or fading in or out
+    bool tapeRunning = false;    // the tape runs: on, or fading in or out
+    bool drumBussFading = false; // this block crossfades the drum buss's alignment
+    AlignmentFade drumBussFade, tapeFade;
+    int settleSamples = 0; // how long a section switched on runs before its fade-in begins, besides its delay
+    juce::LinearSmoothedValue<float> tapeScale, resamplerScale;
+    juce::AudioBuffer<float> wetScratch, dryScratch;
+    std::vector<float> drumBussWeights, tapeWeights; // the block's fade weights, shared by the wet and the dry path
     juce::AudioBuffer<float> dryBuffer;
     Vexoran::SampleDelay dryDelay;
 

@@ -88,7 +88,7 @@ TEST (DrumBussCrunch, FadePrimesFadesInAndFadesOutOver64Samples)
     EXPECT_EQ (fade.getState(), CrunchFade::off);
 }
 
-TEST (DrumBussCrunch, ModuleIsSilentFor64SamplesThenFadesInAndOut)
+TEST (DrumBussCrunch, ModuleIsSilentFor64SamplesThenFadesInAndOutOver20Ms)
 {
     // Both modules run the band stage (damp 18 kHz); only one crunches.
     DrumBussModule plain, crunched;
@@ -99,35 +99,36 @@ TEST (DrumBussCrunch, ModuleIsSilentFor64SamplesThenFadesInAndOut)
         processStereo (*m, sine (1000.0, fs, 0.8f, 4800), 32);
     }
 
+    const auto fade = static_cast<size_t> (0.02 * fs);
     crunched.crunch = 100.0f;
-    const auto input = sine (1000.0, fs, 0.8f, 256);
+    const auto input = sine (1000.0, fs, 0.8f, 64 + fade + 256);
     const auto a = processStereo (plain, input, 32);
     const auto b = processStereo (crunched, input, 32);
 
     for (size_t i = 0; i < 64; ++i)
         ASSERT_EQ (a[i], b[i]) << i;
 
-    auto fadeInDifference = 0.0, fullDifference = 0.0;
-    for (size_t i = 64; i < 128; ++i)
-        fadeInDifference = std::max (fadeInDifference, static_cast<double> (std::abs (a[i] - b[i])));
-    for (size_t i = 128; i < 256; ++i)
-        fullDifference = std::max (fullDifference, static_cast<double> (std::abs (a[i] - b[i])));
-    EXPECT_GT (fadeInDifference, 0.01);
+    const auto largestDifference = [] (const Signal& x, const Signal& y, size_t from, size_t to) {
+        auto largest = 0.0;
+        for (size_t i = from; i < to; ++i)
+            largest = std::max (largest, static_cast<double> (std::abs (x[i] - y[i])));
+        return largest;
+    };
+
+    const auto fullDifference = largestDifference (a, b, 64 + fade, input.size());
+    EXPECT_GT (largestDifference (a, b, 64, 64 + fade / 2), 0.01);
     EXPECT_GT (fullDifference, 0.1);
-    EXPECT_LT (std::abs (a[64] - b[64]), 0.1 * fullDifference);
+    EXPECT_LT (largestDifference (a, b, 64, 64 + fade / 8), 0.1 * fullDifference);
 
     crunched.crunch = 0.0f;
-    const auto tail = sine (1000.0, fs, 0.8f, 256);
+    const auto tail = sine (1000.0, fs, 0.8f, fade + 256);
     const auto c = processStereo (plain, tail, 32);
     const auto d = processStereo (crunched, tail, 32);
 
-    auto fadeOutDifference = 0.0;
-    for (size_t i = 0; i < 64; ++i)
-        fadeOutDifference = std::max (fadeOutDifference, static_cast<double> (std::abs (c[i] - d[i])));
-    EXPECT_GT (fadeOutDifference, 0.01);
+    EXPECT_GT (largestDifference (c, d, 0, fade / 2), 0.01);
 
-    // Only the damp filter's short memory of the crunched band remains after 64 samples.
-    for (size_t i = 80; i < 256; ++i)
+    // Only the damp filter's short memory of the crunched band remains after the fade.
+    for (size_t i = fade + 16; i < tail.size(); ++i)
         ASSERT_NEAR (c[i], d[i], 1.0e-5f) << i;
 }
 

@@ -72,11 +72,12 @@ TEST (DrumBussCompressor, AmountZeroAtRestIsSkipped)
     processStereo (module, nyquistSquare (-6.0, 4800));
     ASSERT_LT (module.getGainReductionDb(), -10.0f);
 
-    // The make-up ramp (2 -> 1) still runs for 20 ms after the amount returns to 0, then the stage is skipped.
+    // Threshold, ratio and make-up (2 -> 1) glide back for 20 ms after the amount returns to 0,
+    // then the stage is skipped.
     module.compressionAmount = 0.0f;
     const auto rampInput = nyquistSquare (-6.0, 512);
     const auto ramping = processStereo (module, rampInput);
-    EXPECT_GT (rms (ramping, 256, 256), 1.3 * rms (rampInput, 0, 256));
+    EXPECT_GT (std::abs (rms (ramping, 256, 256) / rms (rampInput, 0, 256) - 1.0), 0.05);
     processStereo (module, nyquistSquare (-6.0, 1024));
 
     const auto input = noise (1.0f, 2048, 4);

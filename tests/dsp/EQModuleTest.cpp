@@ -149,22 +149,123 @@ TEST (EQModule, CornersAreLimitedBelowNyquist)
     EXPECT_NE (full.getHighCoefficients()->getRawCoefficients()[0], nearFull.getHighCoefficients()->getRawCoefficients()[0]);
 }
 
-TEST (EQModule, SkippedSideKeepsItsStateUntilUsedAgain)
+namespace
+{
+// Peak of the signal high-passed at 8 kHz (second order, Q 0.707) within [from, to).
+double highPassedPeak (const float* x, double sampleRate, int from, int to)
+{
+    const auto k = std::tan (juce::MathConstants<double>::pi * 8000.0 / sampleRate);
+    const auto norm = 1.0 / (1.0 + k / 0.707 + k * k);
+    const auto b0 = norm, b1 = -2.0 * norm, a1 = 2.0 * norm * (k * k - 1.0), a2 = norm * (1.0 - k / 0.707 + k * k);
+    double s1 = 0.0, s2 = 0.0, peak = 0.0;
+    for (int i = 0; i < to; ++i)
+    {
+        const auto y = b0 * x[i] + s1;
+        s1 = b1 * x[i] - a1 * y + s2;
+        s2 = b0 * x[i] - a2 * y;
+        if (i >= from)
+            peak = std::max (peak, std::abs (y));
+    }
+    return peak;
+}
+
+// A 200 Hz sine at 0.4 through the EQ in 64-sample blocks; highCornerAt gives the low-pass
+// corner for the block starting at a sample.
+juce::AudioBuffer<float> eqSine (double sampleRate, int length, const std::function<float (int)>& highCornerAt)
+{
+    auto eq = preparedEQ (20.0f, EQModule::cut, highCornerAt (0), EQModule::cut, sampleRate);
+    juce::AudioBuffer<float> buffer (1, length);
+    Vexoran::Testing::fillSine (buffer, 200.0, sampleRate, 0.4f);
+    for (int start = 0; start < length; start += 64)
+    {
+        const auto corner = highCornerAt (start);
+        if (corner != eq.highCorner)
+        {
+            eq.highCorner = corner;
+            eq.recomputeHighSide();
+        }
+        eq.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock (static_cast<size_t> (start), static_cast<size_t> (std::min (64, length - start))));
+    }
+    return buffer;
+}
+} // namespace
+
+TEST (EQModule, LowPassSweepsAndASideComingBackAreSmooth)
+{
+    const struct
+    {
+        const char* name;
+        float from, to;
+        std::function<float (double)> cornerAt; // seconds after the move
+    } cases[] = {
+        { "low-pass swept 18 kHz -> 1 kHz", 18000.0f, 1000.0f, [] (double t) { return static_cast<float> (18000.0 * std::pow (1000.0 / 18000.0, std::min (1.0, t / 0.3))); } },
+        { "low-pass swept 1 kHz -> 18 kHz", 1000.0f, 18000.0f, [] (double t) { return static_cast<float> (1000.0 * std::pow (18.0, std::min (1.0, t / 0.3))); } },
+        { "low-pass skipped, then back at 1 kHz", 1000.0f, 20000.0f, [] (double t) { return t < 0.2 ? 20000.0f : 1000.0f; } },
+    };
+
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto length = static_cast<int> (sampleRate);
+        const auto move = static_cast<int> (0.4 * sampleRate);
+        const auto settled = static_cast<int> (0.1 * sampleRate);
+
+        for (const auto& c : cases)
+        {
+            const auto moved = eqSine (sampleRate, length, [&] (int start) { return start < move ? c.from : c.cornerAt ((start - move) / sampleRate); });
+            const auto heldOld = eqSine (sampleRate, length, [&] (int) { return c.from; });
+            const auto heldNew = eqSine (sampleRate, length, [&] (int) { return c.to; });
+            const auto held = std::max (highPassedPeak (heldOld.getReadPointer (0), sampleRate, settled, length),
+                                        highPassedPeak (heldNew.getReadPointer (0), sampleRate, settled, length));
+
+            const auto* x = moved.getReadPointer (0);
+            double secondDifference = 0.0;
+            for (int i = move - 64; i < length - 1; ++i)
+                secondDifference = std::max (secondDifference, std::abs (static_cast<double> (x[i + 1]) - 2.0 * x[i] + x[i - 1]));
+
+            EXPECT_LT (secondDifference, 0.01) << c.name << " at " << sampleRate;
+            EXPECT_LE (toDecibels (highPassedPeak (x, sampleRate, move - 64, length) / held), 6.0) << c.name << " at " << sampleRate;
+        }
+    }
+}
+
+TEST (EQModule, ASideComingBackStartsFromTheSignalNotFromOldState)
 {
     auto eq = preparedEQ (500.0f, EQModule::cut, 20000.0f, EQModule::cut);
-    juce::AudioBuffer<float> buffer (1, 64);
+    juce::AudioBuffer<float> buffer (1, 4800);
     buffer.clear();
     buffer.setSample (0, 0, 1.0f);
-    eq.process (juce::dsp::AudioBlock<float> (buffer)); // leaves a ringing state
+    eq.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, 64)); // leaves a ringing state
 
     eq.lowCorner = 20.0f;
     eq.recomputeLowSide();
     buffer.clear();
-    eq.process (juce::dsp::AudioBlock<float> (buffer));
-    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+    eq.process (juce::dsp::AudioBlock<float> (buffer)); // fades out over 20 ms
+    eq.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, 1)); // and stops
 
     eq.lowCorner = 500.0f;
     eq.recomputeLowSide();
+    buffer.clear();
     eq.process (juce::dsp::AudioBlock<float> (buffer));
-    EXPECT_GT (buffer.getMagnitude (0, 64), 0.0f); // the frozen state resumes
+    EXPECT_EQ (buffer.getMagnitude (0, 4800), 0.0f); // nothing of the old ringing comes back
+}
+
+TEST (EQModule, OutputDoesNotDependOnTheBlockSize)
+{
+    const auto render = [] (int blockSize) {
+        auto eq = preparedEQ (120.0f, EQModule::shelf, 6000.0f, EQModule::cut, 96000.0);
+        juce::AudioBuffer<float> buffer (2, 20000);
+        Vexoran::Testing::fillNoise (buffer, 0.8f, 3);
+        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+            eq.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock (static_cast<size_t> (start), static_cast<size_t> (std::min (blockSize, buffer.getNumSamples() - start))));
+        return buffer;
+    };
+
+    const auto one = render (1);
+    for (const int blockSize : { 7, 512, 4096 })
+    {
+        const auto other = render (blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < one.getNumSamples(); ++i)
+                ASSERT_NEAR (other.getSample (ch, i), one.getSample (ch, i), 1e-6f) << blockSize << " at " << i;
+    }
 }

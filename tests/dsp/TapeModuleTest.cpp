@@ -198,3 +198,178 @@ TEST (TapeModule, BypassDelaysByTheBaseDelayAndKeepsTheHistory)
     EXPECT_EQ (wet.getSample (0, 0), input.getSample (0, 1500 - 1056));
     EXPECT_EQ (dry.getSample (0, 0), input.getSample (0, 1500 - 1056));
 }
+
+namespace
+{
+struct TapeSettings
+{
+    float saturation = 0.0f, wow = 0.0f, flutter = 0.0f, wear = 0.0f, flux = 0.0f, depth = 1.0f;
+
+    TapeSettings scaled (float amount) const { return { saturation * amount, wow * amount, flutter * amount, wear * amount, flux * amount, depth }; }
+
+    TapeSettings towards (const TapeSettings& other, float t) const
+    {
+        const auto mix = [t] (float a, float b) { return a + (b - a) * t; };
+        return { mix (saturation, other.saturation), mix (wow, other.wow), mix (flutter, other.flutter), mix (wear, other.wear), mix (flux, other.flux), mix (depth, other.depth) };
+    }
+
+    void applyTo (TapeModule& t) const
+    {
+        t.saturation = saturation;
+        t.wow = wow;
+        t.flutter = flutter;
+        t.wear = wear;
+        t.flux = flux;
+        t.depthScale = depth;
+    }
+};
+
+constexpr int renderBlock = 64;
+
+// A 200 Hz sine at 0.4 (from sample sineStart on) through the tape; channel 0 of the result
+// is the wet output, channel 1 the dry one. settingsAt gives the settings for the block
+// starting at a sample.
+juce::AudioBuffer<float> tapeSine (double sampleRate, int length, const std::function<TapeSettings (int)>& settingsAt, int sineStart = 0)
+{
+    TapeModule tape;
+    tape.setRandomSeed (99);
+    settingsAt (0).applyTo (tape);
+    tape.prepare ({ sampleRate, renderBlock, 1 });
+
+    juce::AudioBuffer<float> out (2, length);
+    Vexoran::Testing::fillSine (out, 200.0, sampleRate, 0.4f, sineStart);
+
+    for (int start = 0; start < length; start += renderBlock)
+    {
+        const auto n = static_cast<size_t> (std::min (renderBlock, length - start));
+        settingsAt (start).applyTo (tape);
+        juce::dsp::AudioBlock<float> wet (out.getArrayOfWritePointers(), 1, static_cast<size_t> (start), n);
+        juce::dsp::AudioBlock<float> dry (out.getArrayOfWritePointers() + 1, 1, static_cast<size_t> (start), n);
+        tape.process (wet, &dry);
+    }
+    return out;
+}
+
+double largestSecondDifference (const float* x, int from, int to)
+{
+    double largest = 0.0;
+    for (int i = std::max (1, from); i < to - 1; ++i)
+        largest = std::max (largest, std::abs (static_cast<double> (x[i + 1]) - 2.0 * x[i] + x[i - 1]));
+    return largest;
+}
+
+// Peak of the signal high-passed at 8 kHz (second order, Q 0.707) within [from, to).
+double highPassedPeak (const float* x, int length, double sampleRate, int from, int to)
+{
+    const auto k = std::tan (juce::MathConstants<double>::pi * 8000.0 / sampleRate);
+    const auto norm = 1.0 / (1.0 + k / 0.707 + k * k);
+    const auto b0 = norm, b1 = -2.0 * norm, a1 = 2.0 * norm * (k * k - 1.0), a2 = norm * (1.0 - k / 0.707 + k * k);
+    double s1 = 0.0, s2 = 0.0, peak = 0.0;
+
+    for (int i = 0; i < std::min (length, to); ++i)
+    {
+        const auto y = b0 * x[i] + s1;
+        s1 = b1 * x[i] - a1 * y + s2;
+        s2 = b0 * x[i] - a2 * y;
+        if (i >= from)
+            peak = std::max (peak, std::abs (y));
+    }
+    return peak;
+}
+} // namespace
+
+TEST (TapeModule, SettingChangesDuringASineAreSmooth)
+{
+    const TapeSettings none;
+    const TapeSettings everything { 60.0f, 60.0f, 60.0f, 60.0f, 60.0f, 1.0f };
+    const struct
+    {
+        const char* name;
+        TapeSettings from, to;
+        bool sweep;
+    } cases[] = {
+        { "wow 0 -> 100", none, { 0.0f, 100.0f }, false },
+        { "wow swept 0 -> 100", none, { 0.0f, 100.0f }, true },
+        { "flutter 0 -> 100", none, { 0.0f, 0.0f, 100.0f }, false },
+        { "flux 0 -> 100", none, { 0.0f, 0.0f, 0.0f, 0.0f, 100.0f }, false },
+        { "wear 0 -> 100", none, { 0.0f, 0.0f, 0.0f, 100.0f }, false },
+        { "wear 100 -> 0", { 0.0f, 0.0f, 0.0f, 100.0f }, none, false },
+        { "tape amount 100 -> 30 %", everything, everything.scaled (0.3f), false },
+        { "macro 0 -> 100 %", none, everything, false },
+        { "macro swept 100 -> 0 %", everything, none, true },
+        { "dry/wet 100 -> 30 % with wow on", { 0.0f, 100.0f }, { 0.0f, 100.0f, 0.0f, 0.0f, 0.0f, 0.3f }, false },
+    };
+
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto length = static_cast<int> (sampleRate);
+        const auto move = static_cast<int> (0.5 * sampleRate);
+        const auto sweepLength = static_cast<int> (0.3 * sampleRate);
+        const auto settled = static_cast<int> (0.3 * sampleRate); // past the base delay and the sine's onset
+
+        for (const auto& c : cases)
+        {
+            const auto moved = tapeSine (sampleRate, length, [&] (int start) {
+                if (start < move)
+                    return c.from;
+                if (! c.sweep || start >= move + sweepLength)
+                    return c.to;
+                return c.from.towards (c.to, static_cast<float> (start - move) / static_cast<float> (sweepLength));
+            });
+            // Wear's dropouts step every 25 ms, five periods of the sine: the held settings are
+            // heard at several sine phases so that their dropouts land on every part of it.
+            std::array<double, 2> held {};
+            for (const auto& setting : { c.from, c.to })
+                for (int quarter = 0; quarter < 4; ++quarter)
+                {
+                    const auto steady = tapeSine (sampleRate, length, [&] (int) { return setting; }, quarter * static_cast<int> (sampleRate / 800.0));
+                    for (int ch = 0; ch < 2; ++ch)
+                        held[static_cast<size_t> (ch)] = std::max (held[static_cast<size_t> (ch)], highPassedPeak (steady.getReadPointer (ch), length, sampleRate, settled, length));
+                }
+
+            const auto from = move - renderBlock;
+            const auto to = move + (c.sweep ? sweepLength : 0) + static_cast<int> (0.15 * sampleRate);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto* x = moved.getReadPointer (ch);
+
+                EXPECT_LT (largestSecondDifference (x, from, to), 0.01) << c.name << " at " << sampleRate << (ch == 0 ? " wet" : " dry");
+                EXPECT_LE (Vexoran::Testing::toDecibels (highPassedPeak (x, length, sampleRate, from, to) / held[static_cast<size_t> (ch)]), 6.0)
+                    << c.name << " at " << sampleRate << (ch == 0 ? " wet" : " dry");
+            }
+        }
+    }
+}
+
+TEST (TapeModule, OutputDoesNotDependOnTheBlockSize)
+{
+    const auto render = [] (int blockSize) {
+        TapeModule tape;
+        tape.setRandomSeed (5);
+        TapeSettings { 60.0f, 50.0f, 50.0f, 40.0f, 30.0f, 0.7f }.applyTo (tape);
+        tape.prepare ({ 48000.0, 4096, 2 });
+
+        juce::AudioBuffer<float> wet (2, 24000), dry (2, 24000);
+        Vexoran::Testing::fillNoise (wet, 0.5f, 1);
+        Vexoran::Testing::fillNoise (dry, 0.5f, 2);
+        for (int start = 0; start < wet.getNumSamples(); start += blockSize)
+        {
+            const auto n = static_cast<size_t> (std::min (blockSize, wet.getNumSamples() - start));
+            juce::dsp::AudioBlock<float> d (dry.getArrayOfWritePointers(), 2, static_cast<size_t> (start), n);
+            tape.process (juce::dsp::AudioBlock<float> (wet.getArrayOfWritePointers(), 2, static_cast<size_t> (start), n), &d);
+        }
+        return std::pair { wet, dry };
+    };
+
+    const auto [wetOne, dryOne] = render (1);
+    for (const int blockSize : { 7, 512, 4096 })
+    {
+        const auto [wet, dry] = render (blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < wet.getNumSamples(); ++i)
+            {
+                ASSERT_NEAR (wet.getSample (ch, i), wetOne.getSample (ch, i), 1e-6f) << blockSize << " at " << i;
+                ASSERT_NEAR (dry.getSample (ch, i), dryOne.getSample (ch, i), 1e-6f) << blockSize << " at " << i;
+            }
+    }
+}

@@ -228,8 +228,9 @@ TEST (SectionControl, TapeStartsFromSilenceWhenSwitchedBackOn)
     auto loud = noise (4096, 0.8f);
     e.run (loud);
 
+    // Off for longer than the 20 ms fade-out, so the tape has really stopped.
     e.set ("tapeEnabled", 0.0f);
-    auto off = noise (blockSize);
+    auto off = noise (4 * blockSize);
     e.run (off);
 
     e.set ("tapeEnabled", 1.0f);
@@ -246,8 +247,9 @@ TEST (SectionControl, DrumBussSwitchedOffStartsFromSilenceAgain)
     auto hit = noise (4096, 0.8f);
     e.run (hit);
 
+    // Off for longer than the 20 ms fade-out, so the drum buss has really stopped.
     e.set ("boomEnabled", 0.0f);
-    auto pause = noise (blockSize, 0.0f);
+    auto pause = noise (4 * blockSize, 0.0f);
     e.run (pause);
 
     e.set ("boomEnabled", 1.0f);

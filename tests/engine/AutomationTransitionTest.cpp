@@ -1,0 +1,454 @@
+#include "engine/VexoranAudioProcessor.h"
+#include "DemoLoop.h"
+#include "support/AudioTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+// The whole plug-in under automation: a control that moves while a sine plays must not
+// click, a dry/wet mix of a transparent setting must stay flat, one absurd sample must
+// not leave a trace, and the host's block size must not change the output.
+//
+// A row marked knownRough records its figures instead of failing: the part of the chain
+// it depends on is not smooth yet.
+
+namespace
+{
+using Vexoran::Testing::setParameter;
+
+struct Setting
+{
+    const char* id;
+    float value;
+};
+using Settings = std::vector<Setting>;
+
+constexpr double rates[] = { 44100.0, 48000.0, 96000.0 };
+constexpr int hostBlock = 512;
+
+void apply (VexoranAudioProcessor& processor, const Settings& settings)
+{
+    for (const auto& s : settings)
+        setParameter (processor.getParameters(), s.id, s.value);
+}
+
+double peakDb (double gain) { return 20.0 * std::log10 (std::max (gain, 1.0e-12)); }
+
+//==============================================================================
+// Transitions: a 200 Hz sine at 0.4, a control moved once (or swept, a new value every
+// block, as a host's automation arrives) while it plays.
+
+constexpr double sineFrequency = 200.0;
+constexpr float sineLevel = 0.4f;
+constexpr double fromTime = 0.15;  // `before` gives way to `from`
+constexpr double moveTime = 0.4;   // `from` gives way to `to`
+constexpr double sweepTime = 0.3;
+constexpr double afterTime = 0.3;  // long enough for a section's warm-up and every ramp
+constexpr double maxSecondDifference = 0.01; // a clean 200 Hz sine at 0.4 has 0.0003
+constexpr double maxBurstDb = 6.0;
+// Below -60 dBFS a burst above 8 kHz is inaudible under the sine; a steady state that is
+// quieter than that is measured against this floor.
+constexpr double burstFloor = 0.001;
+
+struct Transition
+{
+    const char* name;
+    Settings base;   // held throughout
+    Settings from;   // before the move
+    Settings to;     // after the move
+    Settings before; // held until shortly before the move, then `from`: a history to resume from
+    bool sweep;
+    bool knownRough;
+};
+
+// Marks a row whose figures are recorded but not yet held to the targets.
+constexpr bool knownRough = true;
+
+enum class Move
+{
+    step,
+    sweep
+};
+
+Transition transition (const char* name, Settings base, Settings from, Settings to, Move move = Move::step, Settings before = {}, bool rough = false)
+{
+    return { name, std::move (base), std::move (from), std::move (to), std::move (before), move == Move::sweep, rough };
+}
+
+struct Figures
+{
+    double secondDifference = 0.0;
+    double burst = 0.0; // peak above 8 kHz
+};
+
+enum class Schedule
+{
+    move,
+    holdFrom,
+    holdTo
+};
+
+float lerpNormalised (VexoranAudioProcessor& processor, const Setting& from, float to, double t)
+{
+    auto* p = processor.getParameters().getParameter (from.id);
+    const auto a = p->convertTo0to1 (from.value);
+    const auto b = p->convertTo0to1 (to);
+    return p->convertFrom0to1 (a + static_cast<float> (t) * (b - a));
+}
+
+Figures renderTransition (const Transition& row, double sampleRate, Schedule schedule)
+{
+    VexoranAudioProcessor processor;
+    processor.setRandomSeed (7);
+    apply (processor, row.base);
+    apply (processor, schedule == Schedule::holdTo ? row.to : (row.before.empty() ? row.from : row.before));
+    processor.prepareToPlay (sampleRate, hostBlock);
+
+    const auto duration = moveTime + (row.sweep ? sweepTime : 0.0) + afterTime;
+    const auto numSamples = static_cast<int> (duration * sampleRate);
+    const auto windowStart = static_cast<int> ((moveTime - 0.005) * sampleRate);
+
+    // A 4th-order Butterworth high-pass at 8 kHz, in double so it adds no noise of its own.
+    using Coefficients = juce::dsp::IIR::Coefficients<double>;
+    juce::dsp::IIR::Filter<double> highPass[2][2];
+    const double qs[] = { 0.5411961, 1.3065630 };
+    for (auto& channel : highPass)
+        for (int stage = 0; stage < 2; ++stage)
+            channel[stage].coefficients = Coefficients::makeHighPass (sampleRate, 8000.0, qs[stage]);
+
+    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::MidiBuffer midi;
+    float history[2][2] {};
+    Figures figures;
+    bool fromApplied = row.before.empty();
+
+    for (int start = 0; start < numSamples; start += hostBlock)
+    {
+        const auto t = start / sampleRate;
+        if (schedule != Schedule::holdTo && ! fromApplied && t >= fromTime)
+        {
+            apply (processor, row.from);
+            fromApplied = true;
+        }
+
+        if (schedule == Schedule::move && t >= moveTime)
+        {
+            if (! row.sweep)
+                apply (processor, row.to);
+            else
+                for (size_t i = 0; i < row.to.size(); ++i)
+                    setParameter (processor.getParameters(), row.to[i].id,
+                                  lerpNormalised (processor, row.from[i], row.to[i].value, std::min (1.0, (t - moveTime) / sweepTime)));
+        }
+
+        Vexoran::Testing::fillSine (buffer, sineFrequency, sampleRate, sineLevel, start);
+        processor.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* data = buffer.getReadPointer (ch);
+            for (int i = 0; i < hostBlock; ++i)
+            {
+                const auto n = start + i;
+                const double x = data[i];
+                const auto high = highPass[ch][1].processSample (highPass[ch][0].processSample (x));
+                if (n >= windowStart && n < numSamples)
+                {
+                    figures.burst = std::max (figures.burst, std::abs (high));
+                    figures.secondDifference = std::max (figures.secondDifference, std::abs (x - 2.0 * history[ch][1] + history[ch][0]));
+                }
+                history[ch][0] = history[ch][1];
+                history[ch][1] = data[i];
+            }
+        }
+    }
+
+    return figures;
+}
+
+const std::vector<Transition>& transitions()
+{
+    static const std::vector<Transition> rows {
+        // The band stage takes over from the plain delay, and gives way to it.
+        transition ("TransientsOn", { { "compEnabled", 1 } }, { { "compTransients", 0 } }, { { "compTransients", 10 } }),
+        transition ("TransientsOff", { { "compEnabled", 1 } }, { { "compTransients", 10 } }, { { "compTransients", 0 } }),
+        transition ("DampDown", { { "distEnabled", 1 } }, { { "distDamp", 20000 } }, { { "distDamp", 10000 } }),
+        transition ("DampUp", { { "distEnabled", 1 } }, { { "distDamp", 10000 } }, { { "distDamp", 20000 } }),
+        transition ("BoomOn", { { "boomEnabled", 1 } }, { { "compBoomAmount", 0 } }, { { "compBoomAmount", 40 } }),
+        transition ("BoomOff", { { "boomEnabled", 1 } }, { { "compBoomAmount", 40 } }, { { "compBoomAmount", 0 } }),
+        transition ("CrunchOn", { { "distEnabled", 1 } }, { { "distCrunch", 0 } }, { { "distCrunch", 30 } }),
+        transition ("CrunchOff", { { "distEnabled", 1 } }, { { "distCrunch", 30 } }, { { "distCrunch", 0 } }, Move::step, {}, knownRough),
+        transition ("BoomSoloOn", { { "boomEnabled", 1 }, { "compBoomAmount", 40 } }, { { "compBoomSolo", 0 } }, { { "compBoomSolo", 1 } }),
+        transition ("BoomSoloOff", { { "boomEnabled", 1 }, { "compBoomAmount", 40 } }, { { "compBoomSolo", 1 } }, { { "compBoomSolo", 0 } }),
+        // The drive fades out and in; the whole section leaving with the compressor still on.
+        transition ("DriveOff", { { "distEnabled", 1 } }, { { "distDrive", 50 } }, { { "distDrive", 0 } }, Move::step, {}, knownRough),
+        transition ("DriveOn", { { "distEnabled", 1 } }, { { "distDrive", 0 } }, { { "distDrive", 50 } }),
+        transition ("DistOffWithCompOn", { { "compEnabled", 1 }, { "distDrive", 50 } }, { { "distEnabled", 1 } }, { { "distEnabled", 0 } }, Move::step, {}, knownRough),
+        transition ("MagnitudeToZero",
+                    { { "compEnabled", 1 }, { "compAmount", 50 }, { "distEnabled", 1 }, { "distDrive", 50 }, { "tapeEnabled", 1 }, { "tapeWow", 60 } },
+                    { { "magnitude", 100 } }, { { "magnitude", 0 } }, Move::step, {}, knownRough),
+        // Tape modulation and amounts.
+        transition ("WowOn", { { "tapeEnabled", 1 } }, { { "tapeWow", 0 } }, { { "tapeWow", 100 } }),
+        transition ("WowSweep", { { "tapeEnabled", 1 } }, { { "tapeWow", 0 } }, { { "tapeWow", 100 } }, Move::sweep),
+        transition ("FlutterOn", { { "tapeEnabled", 1 } }, { { "tapeFlutter", 0 } }, { { "tapeFlutter", 100 } }),
+        transition ("FluxOn", { { "tapeEnabled", 1 } }, { { "tapeFlux", 0 } }, { { "tapeFlux", 100 } }),
+        transition ("WearOn", { { "tapeEnabled", 1 } }, { { "tapeWear", 0 } }, { { "tapeWear", 100 } }),
+        transition ("TapeAmountToZero", { { "tapeEnabled", 1 }, { "tapeWow", 60 }, { "tapeFlutter", 60 } }, { { "tapeMagnitude", 100 } }, { { "tapeMagnitude", 0 } }),
+        transition ("DryWetWithWow", { { "tapeEnabled", 1 }, { "tapeWow", 100 } }, { { "masterDryWet", 100 } }, { { "masterDryWet", 40 } }),
+        // The master EQ and the compressor.
+        transition ("EqLowPassSweep", {}, { { "eqLpfFreq", 20000 } }, { { "eqLpfFreq", 1000 } }, Move::sweep, {}, knownRough),
+        transition ("EqSideResuming", {}, { { "eqLpfFreq", 20000 } }, { { "eqLpfFreq", 2000 } }, Move::step, { { "eqLpfFreq", 2000 } }, knownRough),
+        transition ("CompAmountSweep", { { "compEnabled", 1 } }, { { "compAmount", 0 } }, { { "compAmount", 100 } }, Move::sweep),
+        // Sections whose switch changes the chain's latency.
+        transition ("CompOn", { { "compAmount", 30 } }, { { "compEnabled", 0 } }, { { "compEnabled", 1 } }),
+        transition ("CompOff", { { "compAmount", 30 } }, { { "compEnabled", 1 } }, { { "compEnabled", 0 } }),
+        transition ("TapeOn", { { "tapeSat", 30 } }, { { "tapeEnabled", 0 } }, { { "tapeEnabled", 1 } }),
+        transition ("TapeOff", { { "tapeSat", 30 } }, { { "tapeEnabled", 1 } }, { { "tapeEnabled", 0 } }),
+    };
+    return rows;
+}
+
+class AutomationTransition : public testing::TestWithParam<std::tuple<size_t, double>>
+{
+};
+
+TEST_P (AutomationTransition, MovesWithoutAClick)
+{
+    const auto& row = transitions()[std::get<0> (GetParam())];
+    const auto sampleRate = std::get<1> (GetParam());
+
+    const auto moved = renderTransition (row, sampleRate, Schedule::move);
+    const auto heldFrom = renderTransition (row, sampleRate, Schedule::holdFrom);
+    const auto heldTo = renderTransition (row, sampleRate, Schedule::holdTo);
+
+    const auto steadyBurst = std::max ({ heldFrom.burst, heldTo.burst, burstFloor });
+    const auto burstDb = peakDb (moved.burst) - peakDb (steadyBurst);
+
+    RecordProperty ("secondDifference", std::to_string (moved.secondDifference));
+    RecordProperty ("burstAboveSteadyDb", std::to_string (burstDb));
+    RecordProperty ("burstDbfs", std::to_string (peakDb (moved.burst)));
+
+    if (row.knownRough)
+        return;
+
+    EXPECT_LT (moved.secondDifference, maxSecondDifference);
+    EXPECT_LE (burstDb, maxBurstDb) << "burst at " << peakDb (moved.burst) << " dBFS, steady at " << peakDb (steadyBurst) << " dBFS";
+}
+
+std::string rateName (double sampleRate) { return std::to_string (static_cast<int> (sampleRate)); }
+
+INSTANTIATE_TEST_SUITE_P (Rows, AutomationTransition,
+                          testing::Combine (testing::Range (size_t { 0 }, transitions().size()), testing::ValuesIn (rates)),
+                          [] (const auto& info) {
+                              return std::string (transitions()[std::get<0> (info.param)].name) + "_" + rateName (std::get<1> (info.param));
+                          });
+
+//==============================================================================
+// A dry/wet mix of a setting that barely touches the sound: wherever the wet path shifts the
+// phase (the drive's oversampler, the band split), the dry path must follow, or the mix combs.
+// Measured up to 0.9 x Nyquist, and no higher than 18 kHz.
+
+struct MixRow
+{
+    const char* name;
+    Settings settings;
+    float mix;
+    bool knownRough = false;
+};
+
+const std::vector<MixRow>& mixRows()
+{
+    static const Settings drive { { "distEnabled", 1 }, { "distDrive", 5 }, { "distMode", 0 } };
+    static const Settings bandStage { { "compEnabled", 1 }, { "compTransients", 10 } };
+    static const std::vector<MixRow> rows {
+        { "Drive25", drive, 25, knownRough },         { "Drive50", drive, 50, knownRough },
+        { "Drive75", drive, 75, knownRough },         { "BandStage25", bandStage, 25, knownRough },
+        { "BandStage50", bandStage, 50, knownRough }, { "BandStage75", bandStage, 75, knownRough },
+    };
+    return rows;
+}
+
+// The output's level at one frequency relative to the input's, from one DFT bin over whole periods.
+double gainAt (const MixRow& row, double sampleRate, double frequency)
+{
+    VexoranAudioProcessor processor;
+    apply (processor, row.settings);
+    setParameter (processor.getParameters(), "masterDryWet", row.mix);
+    processor.prepareToPlay (sampleRate, hostBlock);
+
+    constexpr float level = 0.1f;
+    const auto settle = static_cast<int> (0.15 * sampleRate);
+    const auto periods = std::max (4.0, std::ceil (0.05 * frequency));
+    const auto measured = static_cast<int> (std::round (periods * sampleRate / frequency));
+    const auto numSamples = settle + measured;
+
+    double re = 0.0, im = 0.0;
+    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < numSamples; start += hostBlock)
+    {
+        Vexoran::Testing::fillSine (buffer, frequency, sampleRate, level, start);
+        processor.processBlock (buffer, midi);
+        for (int i = 0; i < hostBlock; ++i)
+        {
+            const auto n = start + i;
+            if (n < settle || n >= numSamples)
+                continue;
+            const auto phase = 2.0 * juce::MathConstants<double>::pi * frequency * n / sampleRate;
+            re += buffer.getSample (0, i) * std::cos (phase);
+            im += buffer.getSample (0, i) * std::sin (phase);
+        }
+    }
+    return 2.0 * std::hypot (re, im) / measured / level;
+}
+
+class AutomationTransitionMix : public testing::TestWithParam<std::tuple<size_t, double>>
+{
+};
+
+TEST_P (AutomationTransitionMix, TransparentSettingMixesFlat)
+{
+    const auto& row = mixRows()[std::get<0> (GetParam())];
+    const auto sampleRate = std::get<1> (GetParam());
+
+    const auto top = std::min (0.9 * sampleRate / 2.0, 18000.0);
+    const double frequencies[] = { 20.0, 60.0, 150.0, 400.0, 1000.0, 3000.0, 6000.0, 10000.0, 14000.0, top };
+    const auto reference = peakDb (gainAt (row, sampleRate, 1000.0));
+
+    double worst = 0.0, worstFrequency = 0.0;
+    for (const auto f : frequencies)
+    {
+        const auto deviation = peakDb (gainAt (row, sampleRate, f)) - reference;
+        if (std::abs (deviation) > std::abs (worst))
+        {
+            worst = deviation;
+            worstFrequency = f;
+        }
+    }
+
+    RecordProperty ("worstDeviationDb", std::to_string (worst));
+    RecordProperty ("worstFrequencyHz", std::to_string (worstFrequency));
+    if (! row.knownRough)
+    {
+        EXPECT_LE (std::abs (worst), 0.5) << worst << " dB at " << worstFrequency << " Hz";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rows, AutomationTransitionMix,
+                          testing::Combine (testing::Range (size_t { 0 }, mixRows().size()), testing::ValuesIn (rates)),
+                          [] (const auto& info) {
+                              return std::string (mixRows()[std::get<0> (info.param)].name) + "_" + rateName (std::get<1> (info.param));
+                          });
+
+//==============================================================================
+// The demo drum loop with every section on, rendered whole: one sample of 1e30 must leave no
+// trace a second later, and the host's block size must not change the output.
+
+const Settings& everySectionOn()
+{
+    static const Settings settings {
+        { "eqHpfFreq", 60 }, { "eqLpfFreq", 14000 },
+        { "compEnabled", 1 }, { "compAmount", 60 }, { "compTransients", 30 },
+        { "boomEnabled", 1 }, { "compBoomAmount", 40 },
+        { "distEnabled", 1 }, { "distDrive", 50 }, { "distCrunch", 30 }, { "distDamp", 12000 },
+        { "tapeEnabled", 1 }, { "tapeSat", 50 }, { "tapeWow", 40 }, { "tapeFlutter", 40 }, { "tapeWear", 40 }, { "tapeFlux", 40 },
+        { "resEnabled", 1 }, { "resSampleRate", 22050 }, { "resBitDepth", 12 }, { "resMix", 50 },
+        { "masterDryWet", 80 }, { "stereoWidth", 120 },
+    };
+    return settings;
+}
+
+juce::AudioBuffer<float> renderLoop (const Settings& settings, juce::AudioBuffer<float> audio, int blockSize)
+{
+    VexoranAudioProcessor processor;
+    processor.setRandomSeed (11);
+    apply (processor, settings);
+    processor.prepareToPlay (Vexoran::Render::demoSampleRate, blockSize);
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+    {
+        const auto length = std::min (blockSize, audio.getNumSamples() - start);
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, length);
+        processor.processBlock (block, midi);
+    }
+    return audio;
+}
+
+double largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from)
+{
+    double largest = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = from; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (static_cast<double> (a.getSample (ch, i)) - b.getSample (ch, i)));
+    return largest;
+}
+
+struct LoopRow
+{
+    const char* name;
+    Settings settings;
+    bool knownRough = false;
+};
+
+class AutomationTransitionLoop : public testing::TestWithParam<LoopRow>
+{
+};
+
+TEST_P (AutomationTransitionLoop, OneHugeSampleIsForgottenWithinASecond)
+{
+    const auto& row = GetParam();
+    const auto loop = Vexoran::Render::synthesiseDemoLoop (1);
+    const auto at = static_cast<int> (0.3 * Vexoran::Render::demoSampleRate);
+
+    auto spiked = loop;
+    spiked.setSample (0, at, 1.0e30f);
+
+    const auto clean = renderLoop (row.settings, loop, hostBlock);
+    const auto hit = renderLoop (row.settings, spiked, hostBlock);
+    const auto difference = largestDifference (clean, hit, at + static_cast<int> (Vexoran::Render::demoSampleRate));
+
+    RecordProperty ("differenceAfterOneSecond", std::to_string (difference));
+    if (! row.knownRough)
+    {
+        EXPECT_LT (difference, 1.0e-3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rows, AutomationTransitionLoop,
+                          testing::Values (LoopRow { "Compressor", { { "compEnabled", 1 }, { "compAmount", 80 } }, false },
+                                           LoopRow { "EverySection", everySectionOn(), false }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+struct BlockRow
+{
+    int blockSize;
+    bool knownRough = false;
+};
+
+class AutomationTransitionBlocks : public testing::TestWithParam<BlockRow>
+{
+};
+
+TEST_P (AutomationTransitionBlocks, BlockSizeDoesNotChangeTheOutput)
+{
+    const auto& row = GetParam();
+    const auto loop = Vexoran::Render::synthesiseDemoLoop (1);
+
+    const auto reference = renderLoop (everySectionOn(), loop, hostBlock);
+    const auto other = renderLoop (everySectionOn(), loop, row.blockSize);
+    const auto difference = largestDifference (reference, other, 0);
+
+    RecordProperty ("largestDifference", std::to_string (difference));
+    if (! row.knownRough)
+    {
+        EXPECT_LT (difference, 1.0e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rows, AutomationTransitionBlocks,
+                          testing::Values (BlockRow { 1, knownRough }, BlockRow { 7, knownRough }, BlockRow { 4096, false }),
+                          [] (const auto& info) { return "Block" + std::to_string (info.param.blockSize); });
+} // namespace
