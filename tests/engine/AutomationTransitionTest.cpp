@@ -179,16 +179,16 @@ const std::vector<Transition>& transitions()
         transition ("BoomOn", { { "boomEnabled", 1 } }, { { "compBoomAmount", 0 } }, { { "compBoomAmount", 40 } }),
         transition ("BoomOff", { { "boomEnabled", 1 } }, { { "compBoomAmount", 40 } }, { { "compBoomAmount", 0 } }),
         transition ("CrunchOn", { { "distEnabled", 1 } }, { { "distCrunch", 0 } }, { { "distCrunch", 30 } }),
-        transition ("CrunchOff", { { "distEnabled", 1 } }, { { "distCrunch", 30 } }, { { "distCrunch", 0 } }, Move::step, {}, knownRough),
+        transition ("CrunchOff", { { "distEnabled", 1 } }, { { "distCrunch", 30 } }, { { "distCrunch", 0 } }, Move::step),
         transition ("BoomSoloOn", { { "boomEnabled", 1 }, { "compBoomAmount", 40 } }, { { "compBoomSolo", 0 } }, { { "compBoomSolo", 1 } }),
         transition ("BoomSoloOff", { { "boomEnabled", 1 }, { "compBoomAmount", 40 } }, { { "compBoomSolo", 1 } }, { { "compBoomSolo", 0 } }),
         // The drive fades out and in; the whole section leaving with the compressor still on.
-        transition ("DriveOff", { { "distEnabled", 1 } }, { { "distDrive", 50 } }, { { "distDrive", 0 } }, Move::step, {}, knownRough),
+        transition ("DriveOff", { { "distEnabled", 1 } }, { { "distDrive", 50 } }, { { "distDrive", 0 } }, Move::step),
         transition ("DriveOn", { { "distEnabled", 1 } }, { { "distDrive", 0 } }, { { "distDrive", 50 } }),
-        transition ("DistOffWithCompOn", { { "compEnabled", 1 }, { "distDrive", 50 } }, { { "distEnabled", 1 } }, { { "distEnabled", 0 } }, Move::step, {}, knownRough),
+        transition ("DistOffWithCompOn", { { "compEnabled", 1 }, { "distDrive", 50 } }, { { "distEnabled", 1 } }, { { "distEnabled", 0 } }, Move::step),
         transition ("MagnitudeToZero",
                     { { "compEnabled", 1 }, { "compAmount", 50 }, { "distEnabled", 1 }, { "distDrive", 50 }, { "tapeEnabled", 1 }, { "tapeWow", 60 } },
-                    { { "magnitude", 100 } }, { { "magnitude", 0 } }, Move::step, {}, knownRough),
+                    { { "magnitude", 100 } }, { { "magnitude", 0 } }, Move::step),
         // Tape modulation and amounts.
         transition ("WowOn", { { "tapeEnabled", 1 } }, { { "tapeWow", 0 } }, { { "tapeWow", 100 } }),
         transition ("WowSweep", { { "tapeEnabled", 1 } }, { { "tapeWow", 0 } }, { { "tapeWow", 100 } }, Move::sweep),
@@ -198,8 +198,8 @@ const std::vector<Transition>& transitions()
         transition ("TapeAmountToZero", { { "tapeEnabled", 1 }, { "tapeWow", 60 }, { "tapeFlutter", 60 } }, { { "tapeMagnitude", 100 } }, { { "tapeMagnitude", 0 } }),
         transition ("DryWetWithWow", { { "tapeEnabled", 1 }, { "tapeWow", 100 } }, { { "masterDryWet", 100 } }, { { "masterDryWet", 40 } }),
         // The master EQ and the compressor.
-        transition ("EqLowPassSweep", {}, { { "eqLpfFreq", 20000 } }, { { "eqLpfFreq", 1000 } }, Move::sweep, {}, knownRough),
-        transition ("EqSideResuming", {}, { { "eqLpfFreq", 20000 } }, { { "eqLpfFreq", 2000 } }, Move::step, { { "eqLpfFreq", 2000 } }, knownRough),
+        transition ("EqLowPassSweep", {}, { { "eqLpfFreq", 20000 } }, { { "eqLpfFreq", 1000 } }, Move::sweep),
+        transition ("EqSideResuming", {}, { { "eqLpfFreq", 20000 } }, { { "eqLpfFreq", 2000 } }, Move::step, { { "eqLpfFreq", 2000 } }),
         transition ("CompAmountSweep", { { "compEnabled", 1 } }, { { "compAmount", 0 } }, { { "compAmount", 100 } }, Move::sweep),
         // Sections whose switch changes the chain's latency.
         transition ("CompOn", { { "compAmount", 30 } }, { { "compEnabled", 0 } }, { { "compEnabled", 1 } }),
