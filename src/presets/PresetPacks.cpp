@@ -192,7 +192,9 @@ ExportOutcome exportPresetPack (const juce::Array<juce::File>& tickedFiles, cons
 
         const auto base = exportEntryName (file);
         auto entryName = base;
-        for (int n = 2; usedNames.contains (entryName); ++n)
+        // Unique ignoring case: an archive with "Warm" and "warm" could not be imported again
+        // on a file system (or by an import) that does not tell the two apart.
+        for (int n = 2; usedNames.contains (entryName, true); ++n)
             entryName = base + " " + juce::String (n);
         usedNames.add (entryName);
 

@@ -382,6 +382,30 @@ TEST_F (PresetPacks, WhatIsNotAPlainFileIsPassedOverAtOnce)
     expectRefused (folder.getChildFile ("Dangling.preset"), "a dangling link");
 }
 
+TEST_F (PresetPacks, NamesThatDifferOnlyInCaseExportAndImportAgain)
+{
+    writePreset ("warm.preset", "<PARAM id=\"inputGain\" value=\"1\"/>");
+    writePreset ("Packs/Glue/Warm.preset", "<PARAM id=\"inputGain\" value=\"-1\"/>");
+    writePreset ("Packs/Other/WARM 2.preset", "<PARAM id=\"inputGain\" value=\"2\"/>");
+    rescan();
+
+    const juce::Array<juce::File> ticked { userFolder.getChildFile ("warm.preset"), userFolder.getChildFile ("Packs/Glue/Warm.preset"),
+                                           userFolder.getChildFile ("Packs/Other/WARM 2.preset") };
+    const auto outcome = exportPresetPack (ticked, scratch.getChildFile ("cased.zip"));
+    ASSERT_TRUE (outcome.ok);
+    EXPECT_EQ (outcome.entriesWritten, 3);
+
+    juce::ZipFile zip (outcome.target);
+    ASSERT_EQ (zip.getNumEntries(), 3);
+    EXPECT_EQ (zip.getEntry (0)->filename, "warm.preset");
+    EXPECT_EQ (zip.getEntry (1)->filename, "Warm 2.preset");
+    EXPECT_EQ (zip.getEntry (2)->filename, "WARM 2 2.preset");
+
+    const auto back = import (outcome.target);
+    ASSERT_TRUE (back.ok);
+    EXPECT_EQ (presetsIn (back.group).size(), 3);
+}
+
 TEST_F (PresetPacks, ExportWritesReadablePresetsUnderUniqueNames)
 {
     writePreset ("Warm.preset", "<PARAM id=\"inputGain\" value=\"1\"/>");
