@@ -21,6 +21,14 @@ using Entry = PresetManager::PresetEntry;
 
 bool isPresetFileName (const juce::File& file) { return file.getFileName().endsWithIgnoreCase (Presets::presetExtension); }
 
+/** The size of the text as a preset file holds it: UTF-8 with CR LF line ends. */
+size_t bytesOnDisk (const juce::String& text)
+{
+    juce::MemoryOutputStream bytes;
+    bytes.writeText (text, false, false, "\r\n");
+    return bytes.getDataSize();
+}
+
 /** A file that could never be loaded (over the document limit) is not offered in the list. */
 bool isListablePreset (const juce::File& file)
 {
@@ -321,7 +329,9 @@ bool PresetManager::saveUserPreset (const juce::String& name)
 
     const auto xml = state.createXml();
     const auto text = xml != nullptr ? toPresetFileText (*xml) : juce::String();
-    if (text.isEmpty() || ! replaceFileWithText (target, text))
+    // A file over the read limit could be written but never loaded again: refuse it, and leave
+    // any preset of that name as it was.
+    if (text.isEmpty() || bytesOnDisk (text) > Presets::maxDocumentBytes || ! replaceFileWithText (target, text))
         return false;
 
     rescanUserPresets();

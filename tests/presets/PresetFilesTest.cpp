@@ -82,6 +82,25 @@ TEST_F (PresetFiles, NamesAreCleanedThenCheckedBeforeSaving)
     EXPECT_TRUE (isValidPresetName (juce::String::repeatedString ("x", 200)));
 }
 
+TEST_F (PresetFiles, ASoundTooLargeToLoadAgainIsNotSavedAndTheOldPresetStays)
+{
+    ASSERT_TRUE (library().saveUserPreset ("Mine"));
+    const auto before = fileBytes (userFolder.getChildFile ("Mine.preset"));
+
+    // Extra attributes a host state carried in: the file would pass the read limit.
+    tree().state.setProperty ("extra", juce::String::repeatedString ("x", 270000), nullptr);
+    EXPECT_FALSE (library().saveUserPreset ("Mine"));
+    EXPECT_FALSE (library().saveUserPreset ("Other"));
+    EXPECT_EQ (fileBytes (userFolder.getChildFile ("Mine.preset")), before);
+    EXPECT_FALSE (userFolder.getChildFile ("Other.preset").exists());
+
+    // Just under the limit it is saved and loads again.
+    tree().state.setProperty ("extra", juce::String::repeatedString ("x", 200000), nullptr);
+    ASSERT_TRUE (library().saveUserPreset ("Other"));
+    juce::String text;
+    EXPECT_TRUE (readPresetFile (userFolder.getChildFile ("Other.preset"), text));
+}
+
 TEST_F (PresetFiles, ASavedPresetIsTheWholeSoundInTheMultiLineFormWithoutTheLibraryAttributes)
 {
     set (ParamID::compAmount, 42.5f);
