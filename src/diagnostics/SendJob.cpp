@@ -1,5 +1,7 @@
 #include "diagnostics/SendJob.h"
 
+#include "diagnostics/SessionLog.h"
+
 namespace Vexoran::Diagnostics
 {
 namespace
@@ -7,7 +9,7 @@ namespace
 bool isPrintableLine (const juce::String& text)
 {
     for (auto c : text)
-        if (c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029)
+        if (breaksALine (c))
             return false;
     return true;
 }

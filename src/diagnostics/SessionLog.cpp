@@ -60,14 +60,9 @@ void SessionLog::append (const char* bytes, size_t numBytes)
 
 juce::String oneLogLine (const juce::String& text)
 {
-    const auto isControl = [] (juce::juce_wchar c)
-    {
-        return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
-    };
-
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
-        if (! isControl (*p))
+        if (! breaksALine (*p))
             continue;
 
         // Rebuild only the rare line that needs it; the common line is returned as it is.
@@ -75,7 +70,7 @@ juce::String oneLogLine (const juce::String& text)
         cleaned.preallocateBytes (text.getNumBytesAsUTF8());
         cleaned.appendCharPointer (text.getCharPointer(), p);
         for (; ! p.isEmpty(); ++p)
-            cleaned += isControl (*p) ? juce::juce_wchar (' ') : *p;
+            cleaned += breaksALine (*p) ? juce::juce_wchar (' ') : *p;
         return cleaned;
     }
     return text;

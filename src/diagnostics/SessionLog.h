@@ -94,6 +94,12 @@ private:
     outside (a server's answer, a file name) can never start a line of its own. */
 juce::String oneLogLine (const juce::String& text);
 
+/** What oneLogLine replaces: C0, DEL, C1 and the Unicode line and paragraph separators. */
+constexpr bool breaksALine (juce::juce_wchar c) noexcept
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+}
+
 /** "[pid N]" for this process. */
 juce::String pidTag();
 

@@ -2,6 +2,7 @@
 // pixels) and, in a real window on the virtual display, the click rule and the keyboard.
 
 #include "editor/EditorTestSupport.h"
+#include "editor/OverlayTestSupport.h"
 #include "editor/art/ArtResources.h"
 #include "editor/windows/CrashReportPrompt.h"
 #include "editor/windows/HitAreas.h"
@@ -19,41 +20,13 @@ namespace Texts = Vexoran::CrashPrompt::Texts;
 
 namespace
 {
-const juce::Colour editorColour (0xFF4A3A2A); // stands in for the editor under the prompt
+const juce::Colour editorColour = overlayEditorColour;
 const juce::Colour ink (0xFF191916);
 const juce::String report = "vexoran 1.1.4 / VST3 / Linux\n[12:00:01] audio device started\n[12:00:09] editor opened";
 
-/** VEXORAN_TEST_SNAPSHOTS=<folder> keeps the pictures for a person to look at. */
-void keep (const juce::Image& image, const juce::String& name)
-{
-    const auto* folder = std::getenv ("VEXORAN_TEST_SNAPSHOTS");
-    if (folder == nullptr || name.isEmpty())
-        return;
-    const auto file = juce::File (folder).getChildFile ("crash-prompt-" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    if (stream.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-}
-
 juce::Image paintOverEditor (juce::Component& component, const juce::String& snapshot = {})
 {
-    juce::Image image (juce::Image::RGB, component.getWidth(), component.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (editorColour);
-        component.paintEntireComponent (g, true);
-    }
-    keep (image, snapshot);
-    return image;
-}
-
-::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 4)
-{
-    if (std::abs (actual.getRed() - expected.getRed()) <= tolerance && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-        && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << actual.toDisplayString (false) << ", expected " << expected.toDisplayString (false);
+    return paintOverlay (component, snapshot.isEmpty() ? snapshot : "crash-prompt-" + snapshot);
 }
 
 /** The darkest pixel of an area: on light paper, the colour of the text's solid strokes. */

@@ -4,6 +4,7 @@
 
 #include "editor/ArtTestSupport.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/OverlayTestSupport.h"
 #include "editor/windows/SettingsWindow.h"
 #include "editor/windows/SupportMail.h"
 
@@ -19,30 +20,11 @@ using Vexoran::Art::DesignRect;
 
 namespace
 {
-const juce::Colour editorColour (0xFF4A3A2A);
-
-void keep (const juce::Image& image, const juce::String& name)
-{
-    const auto* folder = std::getenv ("VEXORAN_TEST_SNAPSHOTS");
-    if (folder == nullptr || name.isEmpty())
-        return;
-    const auto file = juce::File (folder).getChildFile ("settings-" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    if (stream.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-}
+const juce::Colour editorColour = overlayEditorColour;
 
 juce::Image paintOverEditor (juce::Component& component, const juce::String& snapshot = {})
 {
-    juce::Image image (juce::Image::RGB, component.getWidth(), component.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (editorColour);
-        component.paintEntireComponent (g, true);
-    }
-    keep (image, snapshot);
-    return image;
+    return paintOverlay (component, snapshot.isEmpty() ? snapshot : "settings-" + snapshot);
 }
 
 int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)

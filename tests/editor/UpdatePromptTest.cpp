@@ -2,6 +2,7 @@
 // geometry and drawing, and in a real window on the virtual display its buttons and keys.
 
 #include "editor/EditorTestSupport.h"
+#include "editor/OverlayTestSupport.h"
 #include "editor/windows/UpdatePrompt.h"
 
 #include <cstdlib>
@@ -11,38 +12,11 @@ using Vexoran::UpdatePrompt;
 
 namespace
 {
-const juce::Colour editorColour (0xFF4A3A2A);
-
-void keep (const juce::Image& image, const juce::String& name)
-{
-    const auto* folder = std::getenv ("VEXORAN_TEST_SNAPSHOTS");
-    if (folder == nullptr || name.isEmpty())
-        return;
-    const auto file = juce::File (folder).getChildFile ("update-prompt-" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    if (stream.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-}
+const juce::Colour editorColour = overlayEditorColour;
 
 juce::Image paintOverEditor (juce::Component& component, const juce::String& snapshot = {})
 {
-    juce::Image image (juce::Image::RGB, component.getWidth(), component.getHeight(), true);
-    {
-        juce::Graphics g (image);
-        g.fillAll (editorColour);
-        component.paintEntireComponent (g, true);
-    }
-    keep (image, snapshot);
-    return image;
-}
-
-::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour expected, int tolerance = 4)
-{
-    if (std::abs (actual.getRed() - expected.getRed()) <= tolerance && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-        && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << actual.toDisplayString (false) << ", expected " << expected.toDisplayString (false);
+    return paintOverlay (component, snapshot.isEmpty() ? snapshot : "update-prompt-" + snapshot);
 }
 
 struct PromptRig
