@@ -75,17 +75,8 @@ CrunchShaper::Kernel CrunchShaper::designKernel()
 
 void CrunchShaper::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const auto limit = [&spec] (float corner) {
-        return static_cast<float> (std::min (static_cast<double> (corner), 0.48 * spec.sampleRate));
-    };
-
-    const juce::dsp::ProcessSpec bandSpec { spec.sampleRate, spec.maximumBlockSize, maximumChannels };
-    bandHighPass.setType (juce::dsp::LinkwitzRileyFilterType::highpass);
-    bandLowPass.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    bandHighPass.prepare (bandSpec);
-    bandLowPass.prepare (bandSpec);
-    bandHighPass.setCutoffFrequency (limit (lowCorner));
-    bandLowPass.setCutoffFrequency (limit (highCorner));
+    bandHighPass.prepare (lowCorner, spec.sampleRate);
+    bandLowPass.prepare (highCorner, spec.sampleRate);
 
     emphasisCoefficient = static_cast<float> (std::exp (-juce::MathConstants<double>::twoPi * emphasisCorner / spec.sampleRate));
 
@@ -140,7 +131,7 @@ float CrunchShaper::processSample (int channel, float x) noexcept
     auto& state = channels[static_cast<size_t> (channel)];
     const auto a = emphasisCoefficient;
 
-    const auto m = bandLowPass.processSample (channel, bandHighPass.processSample (channel, x));
+    const auto m = bandLowPass.lowPass (channel, bandHighPass.highPass (channel, x));
 
     state.preEmphasis = m + a * (state.preEmphasis - m);
     const auto emphasised = state.preEmphasis + emphasisGain * (m - state.preEmphasis);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/LinkwitzRiley.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -58,9 +60,8 @@ private:
         float deEmphasis = 0.0f;
     };
 
-    using Filter = juce::dsp::LinkwitzRileyFilter<float>;
 
-    Filter bandHighPass, bandLowPass;
+    LinkwitzRiley bandHighPass, bandLowPass;
     std::array<ChannelState, maximumChannels> channels;
     // The kernel regrouped so that one vector operation serves the four 4x phases: for each
     // input (oldest first) the four interpolation taps 4h[4d + r], and for each stored frame

@@ -5,7 +5,6 @@
 #include "dsp/Quad.h"
 
 #include <cmath>
-#include <complex>
 
 namespace Vexoran
 {
@@ -27,11 +26,46 @@ constexpr double dcBlockerCorner = 20.0;
 // The oversampler's filters ring for about 200 samples; this much recent input settles them.
 constexpr int primeLength = 256;
 
-// The dry-path filter is fitted to the oversampler's response up to this fraction of the
-// sample rate (a little past 0.9 x Nyquist, where it has to hold).
-constexpr double dryMatchBand = 0.46;
-constexpr int dryMatchPoints = 400;
-constexpr int impulseLength = 512;
+// The DC blocker acts as a 40 Hz Butterworth high-pass (see prepare). The dry path's phase
+// lead with its corner here follows that high-pass's phase so closely that a half mix loses
+// at most 0.03 dB against the two paths added in phase, from 15 Hz up.
+constexpr double phaseLeadCorner = 39.1;
+
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, int maximumBlockSize)
+{
+    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (static_cast<size_t> (numChannels));
+    oversampler->clearOversamplingStages();
+    oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                       upTransitionWidth,
+                                       upStopbandDb,
+                                       downTransitionWidth,
+                                       downStopbandDb);
+    oversampler->setUsingIntegerLatency (true);
+    oversampler->initProcessing (static_cast<size_t> (maximumBlockSize));
+    return oversampler;
+}
+
+// Keeps the newest `length` samples of each channel of `recent`, oldest first.
+void keepNewest (juce::AudioBuffer<float>& recent, int length, const juce::dsp::AudioBlock<const float>& block) noexcept
+{
+    const auto n = static_cast<int> (block.getNumSamples());
+    const auto channels = std::min (block.getNumChannels(), static_cast<size_t> (recent.getNumChannels()));
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto* kept = recent.getWritePointer (static_cast<int> (ch));
+        const auto* input = block.getChannelPointer (ch);
+
+        if (n >= length)
+        {
+            std::copy (input + (n - length), input + n, kept);
+            continue;
+        }
+
+        std::copy (kept + n, kept + length, kept);
+        std::copy (input, input + n, kept + (length - n));
+    }
+}
 
 // The curves are written once for single samples and for Quads of four.
 
@@ -138,15 +172,8 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
     maximumBlockSize = std::max (1, static_cast<int> (spec.maximumBlockSize));
     numChannels = std::max (1, static_cast<int> (spec.numChannels));
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (static_cast<size_t> (numChannels));
-    oversampler->clearOversamplingStages();
-    oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                       upTransitionWidth,
-                                       upStopbandDb,
-                                       downTransitionWidth,
-                                       downStopbandDb);
-    oversampler->setUsingIntegerLatency (true);
-    oversampler->initProcessing (static_cast<size_t> (maximumBlockSize));
+    oversampler = makeOversampler (numChannels, maximumBlockSize);
+    dryOversampler = makeOversampler (numChannels, maximumBlockSize);
 
     latency = static_cast<int> (oversampler->getLatencyInSamples() + 0.5f);
     latencyDelay.prepare ({ spec.sampleRate, static_cast<juce::uint32> (maximumBlockSize), static_cast<juce::uint32> (numChannels) },
@@ -174,87 +201,19 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
     recentInput.setSize (numChannels, primeLength);
     primeScratch.setSize (numChannels, primeLength);
 
-    dryMatches.assign (static_cast<size_t> (numChannels), DryMatch {});
-    for (auto& match : dryMatches)
-    {
-        match.history.assign (2 * dryMatchTaps, 0.0f);
-        match.dcBlocker.c = BiquadDesign::highPass (2.0 * dcBlockerCorner, sampleRate);
-    }
+    // An all-pass with its sign turned leads by 180 degrees at DC and by 0 at Nyquist, as the
+    // high-pass does.
+    const auto corner = std::tan (juce::MathConstants<double>::pi * std::min (phaseLeadCorner, 0.45 * sampleRate) / sampleRate);
+    phaseLeads.assign (static_cast<size_t> (numChannels), FirstOrderAllPass { FirstOrderAllPass::coefficientFor (corner) });
+    dryOffsetDelay.prepare ({ spec.sampleRate, static_cast<juce::uint32> (maximumBlockSize), static_cast<juce::uint32> (numChannels) },
+                            std::max (1, dryOffset));
+    dryOffsetDelay.setDelay (dryOffset);
+    recentDryLength = primeLength + dryOffset;
+    dryMatched.setSize (numChannels, maximumBlockSize);
+    recentDry.setSize (numChannels, recentDryLength);
+    dryPrimeScratch.setSize (numChannels, recentDryLength);
 
-    designDryMatch();
     reset();
-}
-
-void DriveStage::designDryMatch()
-{
-    // The oversampler without the curve is a linear filter at the base rate: its response g
-    // runs a few samples ahead of its whole-sample latency L. The dry path arrives already L
-    // late, so the nearest causal match is the least-squares fit m[k] ~ g[k + L] over the band.
-    std::vector<float> impulse (static_cast<size_t> (numChannels) * impulseLength, 0.0f);
-    std::vector<float*> channels;
-    for (int ch = 0; ch < numChannels; ++ch)
-        channels.push_back (impulse.data() + static_cast<size_t> (ch) * impulseLength);
-    channels.front()[0] = 1.0f;
-
-    oversampler->reset();
-    for (int start = 0; start < impulseLength; start += maximumBlockSize)
-    {
-        const auto n = static_cast<size_t> (std::min (maximumBlockSize, impulseLength - start));
-        juce::dsp::AudioBlock<float> chunk (channels.data(), channels.size(), static_cast<size_t> (start), n);
-        oversampler->processSamplesUp (chunk);
-        oversampler->processSamplesDown (chunk);
-    }
-    oversampler->reset();
-
-    const auto* g = channels.front();
-    std::vector<std::complex<double>> response (dryMatchPoints);
-    std::vector<double> omega (dryMatchPoints);
-
-    for (int i = 0; i < dryMatchPoints; ++i)
-    {
-        omega[static_cast<size_t> (i)] = juce::MathConstants<double>::twoPi * dryMatchBand * i / (dryMatchPoints - 1);
-        std::complex<double> sum;
-        for (int n = 0; n < impulseLength; ++n)
-            sum += static_cast<double> (g[n]) * std::polar (1.0, -omega[static_cast<size_t> (i)] * n);
-        response[static_cast<size_t> (i)] = sum;
-    }
-
-    // Normal equations of the fit: a Toeplitz matrix of cosine sums, solved by elimination.
-    constexpr auto k = static_cast<size_t> (dryMatchTaps);
-    std::vector<double> cosineSums (k, 0.0), system (k * (k + 1), 0.0);
-
-    for (size_t d = 0; d < k; ++d)
-        for (const auto w : omega)
-            cosineSums[d] += std::cos (w * static_cast<double> (d));
-
-    for (size_t row = 0; row < k; ++row)
-    {
-        for (size_t column = 0; column < k; ++column)
-            system[row * (k + 1) + column] = cosineSums[row > column ? row - column : column - row];
-
-        // A whisper of regularisation keeps the solution tame outside the fitted band.
-        system[row * (k + 1) + row] += 1.0e-6 * dryMatchPoints;
-
-        auto rightSide = 0.0;
-        for (size_t i = 0; i < omega.size(); ++i)
-            rightSide += std::real (response[i] * std::polar (1.0, omega[i] * static_cast<double> (row + static_cast<size_t> (latency))));
-        system[row * (k + 1) + k] = rightSide;
-    }
-
-    for (size_t pivot = 0; pivot < k; ++pivot)
-        for (size_t row = 0; row < k; ++row)
-        {
-            if (row == pivot)
-                continue;
-            const auto factor = system[row * (k + 1) + pivot] / system[pivot * (k + 1) + pivot];
-            for (size_t column = pivot; column <= k; ++column)
-                system[row * (k + 1) + column] -= factor * system[pivot * (k + 1) + column];
-        }
-
-    // Stored oldest tap first, so the filter is a plain dot product over the history window.
-    dryMatchTapsReversed.assign (k, 0.0f);
-    for (size_t tap = 0; tap < k; ++tap)
-        dryMatchTapsReversed[k - 1 - tap] = static_cast<float> (system[tap * (k + 1) + k] / system[tap * (k + 1) + tap]);
 }
 
 void DriveStage::reset() noexcept
@@ -269,18 +228,19 @@ void DriveStage::reset() noexcept
     dcBlockerOthers.reset();
     recentInput.clear();
 
-    for (auto& match : dryMatches)
-    {
-        std::fill (match.history.begin(), match.history.end(), 0.0f);
-        match.position = 0;
-        match.dcBlocker.reset();
-    }
+    if (dryOversampler != nullptr)
+        dryOversampler->reset();
+    for (auto& lead : phaseLeads)
+        lead.reset();
+    dryOffsetDelay.reset();
+    recentDry.clear();
+    dryMatchedLength = 0;
+    dryCopyRunning = false;
 
     fade = 0.0f;
     running = false;
     dryFadeStart = 0.0f;
     dryFadeRising = false;
-    dryMatchClear = true;
     freshStart = true;
 }
 
@@ -377,22 +337,7 @@ void DriveStage::processChunk (const juce::dsp::AudioBlock<float>& chunk) noexce
 
 void DriveStage::rememberInput (const juce::dsp::AudioBlock<float>& chunk) noexcept
 {
-    const auto n = static_cast<int> (chunk.getNumSamples());
-
-    for (size_t ch = 0; ch < chunk.getNumChannels(); ++ch)
-    {
-        auto* recent = recentInput.getWritePointer (static_cast<int> (ch));
-        const auto* input = chunk.getChannelPointer (ch);
-
-        if (n >= primeLength)
-        {
-            std::copy (input + (n - primeLength), input + n, recent);
-            continue;
-        }
-
-        std::copy (recent + n, recent + primeLength, recent);
-        std::copy (input, input + n, recent + (primeLength - n));
-    }
+    keepNewest (recentInput, primeLength, chunk);
 }
 
 void DriveStage::prime() noexcept
@@ -501,62 +446,86 @@ void DriveStage::shapeChannels (const juce::dsp::AudioBlock<float>& up, bool ram
         }
 }
 
-void DriveStage::matchDry (const juce::dsp::AudioBlock<float>& dry) noexcept
+void DriveStage::captureDry (const juce::dsp::AudioBlock<const float>& undelayed) noexcept
 {
-    const auto channels = std::min (dry.getNumChannels(), dryMatches.size());
-    const auto numSamples = dry.getNumSamples();
+    dryMatchedLength = 0;
 
-    // The filter's history is kept even while it is not heard, so it never starts from old audio.
-    if (! needsDryMatching())
+    if (dryOversampler == nullptr)
+        return;
+
+    const auto numSamples = static_cast<int> (undelayed.getNumSamples());
+    const auto channels = std::min (undelayed.getNumChannels(), static_cast<size_t> (numChannels));
+    jassert (numSamples <= maximumBlockSize);
+
+    if (! needsDryMatching() || numSamples > maximumBlockSize)
     {
-        if (! dryMatchClear)
-        {
-            for (auto& match : dryMatches)
-                match.dcBlocker.reset();
-            dryMatchClear = true;
-        }
-
-        for (size_t ch = 0; ch < channels; ++ch)
-        {
-            auto& match = dryMatches[ch];
-            const auto* data = dry.getChannelPointer (ch);
-            for (size_t i = 0; i < numSamples; ++i)
-            {
-                match.history[static_cast<size_t> (match.position)] = data[i];
-                match.history[static_cast<size_t> (match.position + dryMatchTaps)] = data[i];
-                match.position = match.position + 1 == dryMatchTaps ? 0 : match.position + 1;
-            }
-        }
+        dryCopyRunning = false;
+        keepNewest (recentDry, recentDryLength, undelayed);
         return;
     }
 
-    dryMatchClear = false;
-    const auto* taps = dryMatchTapsReversed.data();
+    // Like the oversampled path, the copy starts clear and hears the recent input first.
+    if (! dryCopyRunning)
+        primeDryCopy();
+    dryCopyRunning = true;
+
+    auto matched = juce::dsp::AudioBlock<float> (dryMatched).getSubsetChannelBlock (0, channels).getSubBlock (0, static_cast<size_t> (numSamples));
+    matched.copyFrom (undelayed.getSubsetChannelBlock (0, channels));
+    runDryCopy (matched);
+    dryMatchedLength = numSamples;
+
+    keepNewest (recentDry, recentDryLength, undelayed);
+}
+
+void DriveStage::primeDryCopy() noexcept
+{
+    dryOversampler->reset();
+    for (auto& lead : phaseLeads)
+        lead.reset();
+    dryOffsetDelay.reset();
+
+    dryPrimeScratch.makeCopyOf (recentDry, true);
+    juce::dsp::AudioBlock<float> history (dryPrimeScratch);
+
+    for (int start = 0; start < recentDryLength; start += maximumBlockSize)
+        runDryCopy (history.getSubBlock (static_cast<size_t> (start),
+                                         static_cast<size_t> (std::min (maximumBlockSize, recentDryLength - start))));
+}
+
+void DriveStage::runDryCopy (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    dryOversampler->processSamplesUp (block);
+    auto output = block;
+    dryOversampler->processSamplesDown (output);
+
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+    {
+        auto* data = block.getChannelPointer (ch);
+        auto& lead = phaseLeads[ch];
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            data[i] = static_cast<float> (-lead.processSample (data[i]));
+    }
+
+    dryOffsetDelay.process (block);
+}
+
+void DriveStage::matchDry (const juce::dsp::AudioBlock<float>& dry) noexcept
+{
+    if (dryMatchedLength == 0 || static_cast<size_t> (dryMatchedLength) != dry.getNumSamples())
+        return;
+
+    const auto channels = std::min (dry.getNumChannels(), static_cast<size_t> (numChannels));
 
     for (size_t ch = 0; ch < channels; ++ch)
     {
-        auto& match = dryMatches[ch];
         auto* data = dry.getChannelPointer (ch);
+        const auto* matched = dryMatched.getReadPointer (static_cast<int> (ch));
         auto value = dryFadeStart;
 
-        for (size_t i = 0; i < numSamples; ++i)
+        for (size_t i = 0; i < dry.getNumSamples(); ++i)
         {
-            const auto x = data[i];
-            match.history[static_cast<size_t> (match.position)] = x;
-            match.history[static_cast<size_t> (match.position + dryMatchTaps)] = x;
-            match.position = match.position + 1 == dryMatchTaps ? 0 : match.position + 1;
-
-            const auto* window = match.history.data() + match.position; // oldest first
-            Quad sums[2] { 0.0f, 0.0f };
-            for (int k = 0; k < dryMatchTaps; k += 8)
-            {
-                sums[0] = sums[0] + Quad::loadUnaligned (taps + k) * Quad::loadUnaligned (window + k);
-                sums[1] = sums[1] + Quad::loadUnaligned (taps + k + 4) * Quad::loadUnaligned (window + k + 4);
-            }
-            const auto matched = match.dcBlocker.processSample ((sums[0] + sums[1]).sum());
-
             value = nextFade (value, dryFadeRising);
-            data[i] = value >= 1.0f ? matched : x + fadeCurve (value) * (matched - x);
+            data[i] = value >= 1.0f ? matched[i] : data[i] + fadeCurve (value) * (matched[i] - data[i]);
         }
     }
 }

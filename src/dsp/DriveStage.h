@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/BiquadDesign.h"
+#include "dsp/FirstOrderAllPass.h"
 #include "dsp/SampleDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -49,9 +50,18 @@ public:
     /** The oversampler's latency rounded to whole samples; 0 until prepared. */
     int getLatency() const noexcept { return latency; }
 
-    /** Gives a dry signal, already delayed by the stage's latency, the oversampled path's
-        linear response (its phase and the DC blocker), in the same proportion as the last
-        block faded between the two paths. Call once per block, after process(). */
+    /** How much longer than this stage's latency the dry path is delayed before matchDry()
+        sees it (the stages after the drive add their own delay). Set before prepare(). */
+    void setDryPathOffset (int samples) noexcept { dryOffset = std::max (0, samples); }
+
+    /** Hands over the block's dry input before the processor delays it; call once per block,
+        after process(). While the oversampled path is heard, the dry path's copy of the
+        oversampler runs on it; otherwise only the recent input is kept for priming that copy. */
+    void captureDry (const juce::dsp::AudioBlock<const float>& undelayed) noexcept;
+
+    /** Gives the delayed dry block the oversampled path's linear response (the oversampler's
+        filters, and the DC blocker's phase without its loss), in the same proportion as the last
+        block faded between the two paths. Call once per block, after captureDry(). */
     void matchDry (const juce::dsp::AudioBlock<float>& dry) noexcept;
 
     /** True while matchDry() has anything to do. */
@@ -63,17 +73,7 @@ public:
     /** The curve f(v) of the given mode, before the 1/sqrt(P) level compensation. */
     static float curve (int mode, float v) noexcept;
 
-    /** Taps of the dry-path matching filter; a design detail, visible for tests. */
-    static constexpr int dryMatchTaps = 64;
-
 private:
-    struct DryMatch
-    {
-        std::vector<float> history; // twice dryMatchTaps, so a window never wraps
-        int position = 0;
-        BiquadDesign::Biquad dcBlocker;
-    };
-
     template <int curveMode>
     void shapeChannels (const juce::dsp::AudioBlock<float>& up, bool rampMoving, float constantGain) noexcept;
 
@@ -81,7 +81,9 @@ private:
     void runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool moving) noexcept;
     void prime() noexcept;
     void rememberInput (const juce::dsp::AudioBlock<float>& chunk) noexcept;
-    void designDryMatch();
+    void rememberDry (const juce::dsp::AudioBlock<const float>& undelayed) noexcept;
+    void primeDryCopy() noexcept;
+    void runDryCopy (const juce::dsp::AudioBlock<float>& block) noexcept;
     float nextFade (float fade, bool rising) const noexcept;
 
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
@@ -95,8 +97,17 @@ private:
     // The plain delay of the current chunk, and the input the oversampler is primed with.
     juce::AudioBuffer<float> through, recentInput, primeScratch;
 
-    std::vector<DryMatch> dryMatches;
-    std::vector<float> dryMatchTapsReversed;
+    // The dry path's copy of the oversampler (the same filters, no curve), its phase leads,
+    // the offset delay that lines its output up with the delayed dry block, the matched block,
+    // and the recent dry input it is primed with.
+    std::unique_ptr<juce::dsp::Oversampling<float>> dryOversampler;
+    std::vector<FirstOrderAllPass> phaseLeads; // heard with their sign turned, see prepare()
+    SampleDelay dryOffsetDelay;
+    juce::AudioBuffer<float> dryMatched, recentDry, dryPrimeScratch;
+    int dryOffset = 0;
+    int recentDryLength = 0;
+    int dryMatchedLength = 0;
+    bool dryCopyRunning = false;
 
     double sampleRate = 44100.0;
     int maximumBlockSize = 0;
@@ -111,6 +122,5 @@ private:
     // The fade as it stood at the start of the last processed block, and where it was heading.
     float dryFadeStart = 0.0f;
     bool dryFadeRising = false;
-    bool dryMatchClear = true;
 };
 } // namespace Vexoran

@@ -16,16 +16,6 @@ constexpr float boomOutputScale = 6.0f;
 constexpr float minimumSoloAmount = 0.001f;
 constexpr double rampSeconds = 0.02;
 
-void prepareFilter (juce::dsp::LinkwitzRileyFilter<float>& filter,
-                    juce::dsp::LinkwitzRileyFilterType type,
-                    float corner,
-                    const juce::dsp::ProcessSpec& spec)
-{
-    filter.setType (type);
-    filter.prepare (spec);
-    // Keeps the corner below Nyquist at unusually low rates, where the split would turn unstable.
-    filter.setCutoffFrequency (static_cast<float> (std::min (static_cast<double> (corner), 0.48 * spec.sampleRate)));
-}
 } // namespace
 
 DrumBussModule::DrumBussModule()
@@ -44,20 +34,17 @@ void DrumBussModule::prepare (const juce::dsp::ProcessSpec& spec)
     dampStepsLeft = 0;
     updateDampCoefficients();
 
-    using Type = juce::dsp::LinkwitzRileyFilterType;
     const juce::dsp::ProcessSpec bandSpec { spec.sampleRate, spec.maximumBlockSize, bandStageChannels };
-    prepareFilter (splitLow150, Type::lowpass, lowCorner, bandSpec);
-    prepareFilter (splitHigh150, Type::highpass, lowCorner, bandSpec);
-    prepareFilter (splitLow6000, Type::lowpass, highCorner, bandSpec);
-    prepareFilter (splitHigh6000, Type::highpass, highCorner, bandSpec);
-    prepareFilter (matchLow150, Type::lowpass, lowCorner, bandSpec);
-    prepareFilter (matchHigh150, Type::highpass, lowCorner, bandSpec);
-    prepareFilter (matchAll6000, Type::allpass, highCorner, bandSpec);
+    for (auto* filter : { &split150, &matchSplit150 })
+        filter->prepare (lowCorner, sampleRate);
+    for (auto* filter : { &split6000, &matchAll6000 })
+        filter->prepare (highCorner, sampleRate);
 
     crunchShaper.prepare (bandSpec);
     crunchFade.setFadeLength (rampSteps);
     compressor.prepare (sampleRate);
     transientShaper.prepare (sampleRate);
+    driveStage.setDryPathOffset (bandStageDelay);
     driveStage.prepare (spec);
 
     boomRamp.reset (rampSteps);
@@ -77,7 +64,7 @@ void DrumBussModule::reset() noexcept
     crunchFade.reset();
     boom.reset();
 
-    for (auto* filter : { &splitLow150, &splitHigh150, &splitLow6000, &splitHigh6000 })
+    for (auto* filter : { &split150, &split6000 })
         filter->reset();
     clearMatchingFilters();
 
@@ -225,7 +212,7 @@ void DrumBussModule::startBandStage (size_t channels) noexcept
 {
     // The split, damp, boom and detector states are cleared, then primed with the 24 samples
     // waiting in the delay ring, so the stage never resumes from audio of its last run.
-    for (auto* filter : { &splitLow150, &splitHigh150, &splitLow6000, &splitHigh6000 })
+    for (auto* filter : { &split150, &split6000 })
         filter->reset();
     for (auto& states : dampStates)
         states.fill (0.0f);
@@ -242,10 +229,11 @@ void DrumBussModule::startBandStage (size_t channels) noexcept
         {
             const auto c = static_cast<int> (ch);
             const auto x = delayRings[ch][position];
-            const auto low = splitLow150.processSample (c, x);
-            const auto rest = splitHigh150.processSample (c, x);
-            dampSample (splitLow6000.processSample (c, rest), dampStates[ch][0]);
-            dampSample (splitHigh6000.processSample (c, rest), dampStates[ch][1]);
+            float low, rest, mid, high;
+            split150.split (c, x, low, rest);
+            split6000.split (c, rest, mid, high);
+            dampSample (mid, dampStates[ch][0]);
+            dampSample (high, dampStates[ch][1]);
             boom.processSample (c, low);
         }
     }
@@ -335,10 +323,9 @@ void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, si
             // The crunch path lags its input by 24 samples, so it lines up with x24.
             const auto crunched = runCrunch ? crunchShaper.processSample (c, input[ch]) : 0.0f;
 
-            const auto low = splitLow150.processSample (c, x24);
-            const auto rest = splitHigh150.processSample (c, x24);
-            const auto mid = splitLow6000.processSample (c, rest);
-            const auto high = splitHigh6000.processSample (c, rest);
+            float low, rest, mid, high;
+            split150.split (c, x24, low, rest);
+            split6000.split (c, rest, mid, high);
 
             auto midMixed = mid;
             if (fade >= 1.0f)
@@ -371,14 +358,18 @@ void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, si
 
 float DrumBussModule::matchSample (int set, float x) noexcept
 {
-    return matchLow150.processSample (set, x) + matchAll6000.processSample (set, matchHigh150.processSample (set, x));
+    float low, rest;
+    matchSplit150.split (set, x, low, rest);
+    const auto upper = matchAll6000.allPass (set, rest);
+    return low + static_cast<float> (matchDamp[static_cast<size_t> (set)].processSample (upper));
 }
 
 void DrumBussModule::clearMatchingFilters() noexcept
 {
-    matchLow150.reset();
-    matchHigh150.reset();
+    matchSplit150.reset();
     matchAll6000.reset();
+    for (auto& allPass : matchDamp)
+        allPass.reset();
     matchFiltersClear = true;
 }
 
@@ -410,6 +401,14 @@ void DrumBussModule::matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noe
 
     matchFiltersClear = false;
 
+    // The damp low-pass at tan(pi f / fs) = n lags by atan(t / n). An all-pass at 5n follows it
+    // best where it matters, weighed by the damp's own loss: a half mix then stays within
+    // 0.25 dB of the two paths in phase, for every damp setting, up to 0.9 x Nyquist. With
+    // b0 = n / (n + 1), its coefficient (5n - 1) / (5n + 1) is (6 b0 - 1) / (4 b0 + 1).
+    const auto b0 = static_cast<double> (dampCoefficients.b0);
+    for (auto& allPass : matchDamp)
+        allPass.a = (6.0 * b0 - 1.0) / (4.0 * b0 + 1.0);
+
     const auto matchChannel = [this, numSamples] (int set, float* samples) {
         auto value = dryBandFadeStart;
         for (size_t i = 0; i < numSamples; ++i)
@@ -440,6 +439,12 @@ void DrumBussModule::matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noe
             data[i] = value >= 1.0f ? matched : data[i] + (matched - data[i]) * fadeCurve (value);
         }
     }
+}
+
+void DrumBussModule::captureDryInput (const juce::dsp::AudioBlock<const float>& undelayed) noexcept
+{
+    if (prepared)
+        driveStage.captureDry (undelayed);
 }
 
 void DrumBussModule::stopDryPhaseMatching() noexcept

@@ -5,6 +5,8 @@
 #include "dsp/CrunchShaper.h"
 #include "dsp/DSPModule.h"
 #include "dsp/DriveStage.h"
+#include "dsp/FirstOrderAllPass.h"
+#include "dsp/LinkwitzRiley.h"
 #include "dsp/TransientShaper.h"
 
 #include <array>
@@ -77,12 +79,17 @@ public:
     bool needsDryPhaseMatching() const noexcept { return bandStageActive || driveStage.needsDryMatching(); }
 
     //==============================================================================
+    /** Hands over the block's dry input before it is delayed by the module's latency: the
+        drive's dry-path copy of its oversampler runs on it. Call every block while the module
+        runs, after process() and before matchDryPhase(). */
+    void captureDryInput (const juce::dsp::AudioBlock<const float>& undelayed) noexcept;
+
     /** Gives the (already latency-aligned) dry signal the phase response of the wet path:
-        the drive's oversampler while the drive is in use, and the band split, LP150 +
-        AP6000 (HP150), while the band stage runs, each in the proportion the
-        last block faded it in, so a dry/wet mix does not comb. May be called every block: it
-        passes what needs no matching. For the band split, channel 0 has its own filters; all
-        further channels share a second set. */
+        the drive's oversampler (and its DC blocker's phase) while the drive is in use, and the
+        band split, LP150 + AP6000 (HP150), while the band stage runs, each in the proportion
+        the last block faded it in, so a dry/wet mix does not comb. May be called every block:
+        it passes what needs no matching. For the band split, channel 0 has its own filters;
+        all further channels share a second set. */
     void matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noexcept;
 
     /** Clears the matching filters once when matching was running, and stops it. */
@@ -91,7 +98,6 @@ public:
     bool isMatchingDryPhase() const noexcept { return matchingActive; }
 
 private:
-    using LinkwitzRiley = juce::dsp::LinkwitzRileyFilter<float>;
 
     struct DampCoefficients
     {
@@ -121,8 +127,10 @@ private:
     std::array<std::array<float, bandStageDelay>, bandStageChannels> delayRings {};
     int delayPosition = 0;
 
-    LinkwitzRiley splitLow150, splitHigh150, splitLow6000, splitHigh6000;
-    LinkwitzRiley matchLow150, matchHigh150, matchAll6000;
+    LinkwitzRiley split150, split6000;
+    LinkwitzRiley matchSplit150, matchAll6000;
+    // The damp's phase on the dry path's upper bands, without its loss.
+    std::array<FirstOrderAllPass, bandStageChannels> matchDamp {};
 
     DampCoefficients dampCoefficients, dampTarget, dampIncrement;
     int dampStepsLeft = 0;

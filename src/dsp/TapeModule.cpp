@@ -113,12 +113,6 @@ TapeModule::Saturation TapeModule::Saturation::at (float rampValue) noexcept
     return sat;
 }
 
-float TapeModule::Saturation::apply (float y) const noexcept
-{
-    const auto v = g * y;
-    return (tanhSample (v) - 0.1f * tanhSample (v * v)) / o * p + y * (1.0f - p);
-}
-
 void TapeModule::setWear (Shape& shape, float value) const noexcept
 {
     const auto fs = static_cast<float> (sampleRate);

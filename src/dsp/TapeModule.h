@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DSPModule.h"
+#include "dsp/Tanh.h"
 
 #include <array>
 #include <vector>
@@ -52,7 +53,11 @@ private:
     {
         float p = 0.0f, g = 1.0f, o = 1.0f;
         static Saturation at (float rampValue) noexcept;
-        float apply (float y) const noexcept;
+        float apply (float y) const noexcept
+        {
+            const auto v = g * y;
+            return (tanhSample (v) - 0.1f * tanhSample (v * v)) / o * p + y * (1.0f - p);
+        }
     };
 
     // Everything the settings decide for one sample: constant while no ramp moves.

@@ -249,18 +249,19 @@ void VexoranAudioProcessor::processSections (const juce::dsp::AudioBlock<float>&
     tapeScale.setTargetValue (raw (Param::tapeMagnitude) * 0.01f * macro);
     resamplerScale.setTargetValue (raw (Param::resMagnitude) * 0.01f * macro);
 
-    const auto moving = tapeScale.isSmoothing() || resamplerScale.isSmoothing() || (tapeRunning && dryWetSmoother.isSmoothing());
+    // The tape and the resampler ramp their own settings sample by sample, so a moving section
+    // amount only needs its new value often enough for those ramps to follow it smoothly. The
+    // tape's modulation depth glides to the dry/wet target on its own ramp.
+    const auto moving = tapeScale.isSmoothing() || resamplerScale.isSmoothing();
     const auto interval = moving ? settingsInterval : numSamples;
-
-    // A copy, so the tape's depth can follow the dry/wet ramp without moving the mix's own.
-    auto depth = dryWetSmoother;
+    const auto depth = dryWetSmoother.getTargetValue();
 
     for (int start = 0; start < numSamples; start += interval)
     {
         const auto length = std::min (interval, numSamples - start);
-        processSectionRange (wet.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)), start, depth.getCurrentValue());
+        processSectionRange (wet.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)), start, depth);
 
-        for (auto* smoother : { &tapeScale, &resamplerScale, &depth })
+        for (auto* smoother : { &tapeScale, &resamplerScale })
             smoother->skip (length);
     }
 }
@@ -316,24 +317,18 @@ void VexoranAudioProcessor::alignDryPath (const juce::dsp::AudioBlock<float>& dr
     if (drumBussFading)
         copyBlock (dry, dryScratch, 0);
 
+    // The band split and the drive's oversampler shift the wet signal's phase; the dry path
+    // gets the same shift so that a mix of the two adds up instead of combing.
+    if (drumBussActive)
+        drumBuss.captureDryInput (dry);
+
     dryDelay.process (dry);
-    matchDryPathPhase (dry);
+
+    if (drumBussActive)
+        drumBuss.matchDryPhase (dry);
 
     if (drumBussFading)
         crossfade (dry, dryScratch, 0, drumBussWeights.data());
-}
-
-void VexoranAudioProcessor::matchDryPathPhase (const juce::dsp::AudioBlock<float>& dry) noexcept
-{
-    if (! drumBussActive)
-        return;
-
-    // The band split and the drive's oversampler shift the wet signal's phase; the dry path
-    // gets the same shift so that a mix of the two adds up instead of combing.
-    if (drumBuss.isBandStageActive())
-        drumBuss.matchDryPhase (dry);
-    else
-        drumBuss.stopDryPhaseMatching();
 }
 
 void VexoranAudioProcessor::addBypassDelay (const juce::dsp::AudioBlock<float>& block) noexcept

@@ -98,7 +98,6 @@ private:
     void processSections (const juce::dsp::AudioBlock<float>& wet) noexcept;
     void processSectionRange (const juce::dsp::AudioBlock<float>& wet, int offset, float depthScale) noexcept;
     void alignDryPath (const juce::dsp::AudioBlock<float>& dry) noexcept;
-    void matchDryPathPhase (const juce::dsp::AudioBlock<float>& dry) noexcept;
     void addBypassDelay (const juce::dsp::AudioBlock<float>& block) noexcept;
     void resetSections() noexcept;
     bool anyDrumBussSectionOn() const noexcept;

@@ -224,28 +224,17 @@ class DrumBussDryPhase : public testing::TestWithParam<double>
 {
 };
 
-// Half wet, half dry of a near-transparent drive must sound like the wet path alone: the dry
-// path follows the oversampler's phase. With the band stage running as well, the only
-// difference left is the damp low-pass at 20 kHz, which the wet path has and the dry one not.
-TEST_P (DrumBussDryPhase, HalfMixOfATransparentSettingIsFlat)
+// Half wet, half dry of a near-transparent drive must add up as if both paths were in phase:
+// the dry path follows the oversampler and the DC blocker's phase, but keeps its level (the wet
+// path's DC blocker cuts below 40 Hz, and with the band stage its damp low-pass sits at 20 kHz).
+TEST_P (DrumBussDryPhase, HalfMixOfATransparentSettingDoesNotComb)
 {
     const auto sampleRate = GetParam();
     const auto top = sampleRate < 45000.0 ? 18000.0 : 0.45 * sampleRate;
 
-    const auto n = std::tan (juce::MathConstants<double>::pi * 20000.0 / sampleRate);
-    const auto dampDb = [n, sampleRate] (double f) {
-        const auto z = std::polar (1.0, -twoPi * f / sampleRate);
-        const auto damp = n / (n + 1.0) * (1.0 + z) / (1.0 + (n - 1.0) / (n + 1.0) * z);
-        return decibels (std::abs (0.5 + 0.5 / damp));
-    };
-
     for (const bool bandStage : { false, true })
-        for (const auto frequency : { 20.0, 150.0, 1000.0, 6000.0, 12000.0, top })
+        for (const auto frequency : { 20.0, 50.0, 150.0, 1000.0, 6000.0, 12000.0, top })
         {
-            // Near the top the damp's loss makes the ratio to the wet path a poor measure.
-            if (bandStage && frequency > 12000.0)
-                continue;
-
             DrumBussModule module;
             prepare (module, sampleRate, blockSize);
             module.driveMode = DriveStage::soft;
@@ -255,19 +244,22 @@ TEST_P (DrumBussDryPhase, HalfMixOfATransparentSettingIsFlat)
 
             const auto settle = static_cast<size_t> (0.25 * sampleRate);
             const auto length = settle + static_cast<size_t> (0.25 * sampleRate);
-            const auto input = sine (frequency, sampleRate, 0.01f, length);
+            auto input = sine (frequency, sampleRate, 0.01f, length);
             auto wet = input;
             const auto latency = static_cast<size_t> (module.getLatencyInSamples());
             Signal dry (length, 0.0f);
             std::copy (input.begin(), input.end() - static_cast<long> (latency), dry.begin() + static_cast<long> (latency));
 
-            // As the processor does: each block, the wet through the module, then the matched dry.
+            // As the processor does: each block, the wet through the module, then the undelayed
+            // dry handed over, then the delayed dry matched.
             for (size_t start = 0; start < length; start += blockSize)
             {
                 const auto size = std::min (static_cast<size_t> (blockSize), length - start);
                 float* wetChannel = wet.data();
                 float* dryChannel = dry.data();
+                const float* inputChannel = input.data();
                 module.process (juce::dsp::AudioBlock<float> (&wetChannel, 1, start, size));
+                module.captureDryInput (juce::dsp::AudioBlock<const float> (&inputChannel, 1, start, size));
                 module.matchDryPhase (juce::dsp::AudioBlock<float> (&dryChannel, 1, start, size));
             }
 
@@ -275,10 +267,13 @@ TEST_P (DrumBussDryPhase, HalfMixOfATransparentSettingIsFlat)
             for (size_t i = 0; i < length; ++i)
                 mix[i] = 0.5f * (wet[i] + dry[i]);
 
-            const auto wetLevel = amplitudeAt (wet, settle, length - settle, frequency, sampleRate);
-            const auto mixLevel = amplitudeAt (mix, settle, length - settle, frequency, sampleRate);
-            const auto expected = bandStage ? dampDb (frequency) : 0.0;
-            EXPECT_NEAR (decibels (mixLevel / wetLevel), expected, 0.5) << (bandStage ? "with" : "without") << " the band stage at " << frequency << " Hz, " << sampleRate;
+            const auto span = length - settle;
+            const auto wetLevel = amplitudeAt (wet, settle, span, frequency, sampleRate);
+            const auto dryLevel = amplitudeAt (dry, settle, span, frequency, sampleRate);
+            const auto mixLevel = amplitudeAt (mix, settle, span, frequency, sampleRate);
+            const auto where = std::string (bandStage ? "with" : "without") + " the band stage at " + std::to_string (frequency) + " Hz";
+            EXPECT_NEAR (decibels (mixLevel / (0.5 * (wetLevel + dryLevel))), 0.0, 0.5) << where;
+            EXPECT_NEAR (decibels (dryLevel / 0.01), 0.0, 0.5) << "dry path " << where;
         }
 }
 

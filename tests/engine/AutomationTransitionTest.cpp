@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 // The whole plug-in under automation: a control that moves while a sine plays must not
 // click, a dry/wet mix of a transparent setting must stay flat, one absurd sample must
 // not leave a trace, and the host's block size must not change the output.
-//
-// A row marked knownRough records its figures instead of failing: the part of the chain
-// it depends on is not smooth yet.
 
 namespace
 {
@@ -60,11 +58,7 @@ struct Transition
     Settings to;     // after the move
     Settings before; // held until shortly before the move, then `from`: a history to resume from
     bool sweep;
-    bool knownRough;
 };
-
-// Marks a row whose figures are recorded but not yet held to the targets.
-constexpr bool knownRough = true;
 
 enum class Move
 {
@@ -72,9 +66,9 @@ enum class Move
     sweep
 };
 
-Transition transition (const char* name, Settings base, Settings from, Settings to, Move move = Move::step, Settings before = {}, bool rough = false)
+Transition transition (const char* name, Settings base, Settings from, Settings to, Move move = Move::step, Settings before = {})
 {
-    return { name, std::move (base), std::move (from), std::move (to), std::move (before), move == Move::sweep, rough };
+    return { name, std::move (base), std::move (from), std::move (to), std::move (before), move == Move::sweep };
 }
 
 struct Figures
@@ -230,9 +224,6 @@ TEST_P (AutomationTransition, MovesWithoutAClick)
     RecordProperty ("burstAboveSteadyDb", std::to_string (burstDb));
     RecordProperty ("burstDbfs", std::to_string (peakDb (moved.burst)));
 
-    if (row.knownRough)
-        return;
-
     EXPECT_LT (moved.secondDifference, maxSecondDifference);
     EXPECT_LE (burstDb, maxBurstDb) << "burst at " << peakDb (moved.burst) << " dBFS, steady at " << peakDb (steadyBurst) << " dBFS";
 }
@@ -247,35 +238,36 @@ INSTANTIATE_TEST_SUITE_P (Rows, AutomationTransition,
 
 //==============================================================================
 // A dry/wet mix of a setting that barely touches the sound: wherever the wet path shifts the
-// phase (the drive's oversampler, the band split), the dry path must follow, or the mix combs.
-// Measured up to 0.9 x Nyquist, and no higher than 18 kHz.
+// phase (the drive's oversampler and its DC blocker, the band split), the dry path must follow,
+// or the mix combs. The two paths may differ in level where the wet path has a loss of its own
+// (the DC blocker's 40 Hz high-pass, the damp low-pass at 20 kHz), so the mix is held to the two
+// levels added in phase; the dry path on its own stays flat. Measured up to 0.9 x Nyquist, and
+// no higher than 18 kHz.
 
 struct MixRow
 {
     const char* name;
     Settings settings;
     float mix;
-    bool knownRough = false;
 };
 
 const std::vector<MixRow>& mixRows()
 {
     static const Settings drive { { "distEnabled", 1 }, { "distDrive", 5 }, { "distMode", 0 } };
-    static const Settings bandStage { { "compEnabled", 1 }, { "compTransients", 10 } };
+    static const Settings bandStage { { "compEnabled", 1 }, { "compAmount", 0 }, { "compTransients", 10 } };
     static const std::vector<MixRow> rows {
-        { "Drive25", drive, 25, knownRough },         { "Drive50", drive, 50, knownRough },
-        { "Drive75", drive, 75, knownRough },         { "BandStage25", bandStage, 25, knownRough },
-        { "BandStage50", bandStage, 50, knownRough }, { "BandStage75", bandStage, 75, knownRough },
+        { "Drive25", drive, 25 },         { "Drive50", drive, 50 },         { "Drive75", drive, 75 },
+        { "BandStage25", bandStage, 25 }, { "BandStage50", bandStage, 50 }, { "BandStage75", bandStage, 75 },
     };
     return rows;
 }
 
 // The output's level at one frequency relative to the input's, from one DFT bin over whole periods.
-double gainAt (const MixRow& row, double sampleRate, double frequency)
+double gainAt (const Settings& settings, float mix, double sampleRate, double frequency)
 {
     VexoranAudioProcessor processor;
-    apply (processor, row.settings);
-    setParameter (processor.getParameters(), "masterDryWet", row.mix);
+    apply (processor, settings);
+    setParameter (processor.getParameters(), "masterDryWet", mix);
     processor.prepareToPlay (sampleRate, hostBlock);
 
     constexpr float level = 0.1f;
@@ -308,32 +300,37 @@ class AutomationTransitionMix : public testing::TestWithParam<std::tuple<size_t,
 {
 };
 
-TEST_P (AutomationTransitionMix, TransparentSettingMixesFlat)
+TEST_P (AutomationTransitionMix, TransparentSettingMixesWithoutComb)
 {
     const auto& row = mixRows()[std::get<0> (GetParam())];
     const auto sampleRate = std::get<1> (GetParam());
 
     const auto top = std::min (0.9 * sampleRate / 2.0, 18000.0);
-    const double frequencies[] = { 20.0, 60.0, 150.0, 400.0, 1000.0, 3000.0, 6000.0, 10000.0, 14000.0, top };
-    const auto reference = peakDb (gainAt (row, sampleRate, 1000.0));
+    const double frequencies[] = { 20.0, 40.0, 60.0, 150.0, 400.0, 1000.0, 3000.0, 6000.0, 10000.0, 14000.0, top };
+    const auto wetShare = row.mix / 100.0;
 
-    double worst = 0.0, worstFrequency = 0.0;
+    double worstMix = 0.0, worstMixFrequency = 0.0, worstDry = 0.0;
     for (const auto f : frequencies)
     {
-        const auto deviation = peakDb (gainAt (row, sampleRate, f)) - reference;
-        if (std::abs (deviation) > std::abs (worst))
+        const auto dry = gainAt (row.settings, 0.0f, sampleRate, f);
+        const auto wet = gainAt (row.settings, 100.0f, sampleRate, f);
+        const auto mixed = gainAt (row.settings, row.mix, sampleRate, f);
+
+        const auto mixDeviation = peakDb (mixed) - peakDb (wetShare * wet + (1.0 - wetShare) * dry);
+        if (std::abs (mixDeviation) > std::abs (worstMix))
         {
-            worst = deviation;
-            worstFrequency = f;
+            worstMix = mixDeviation;
+            worstMixFrequency = f;
         }
+        if (std::abs (peakDb (dry)) > std::abs (worstDry))
+            worstDry = peakDb (dry);
     }
 
-    RecordProperty ("worstDeviationDb", std::to_string (worst));
-    RecordProperty ("worstFrequencyHz", std::to_string (worstFrequency));
-    if (! row.knownRough)
-    {
-        EXPECT_LE (std::abs (worst), 0.5) << worst << " dB at " << worstFrequency << " Hz";
-    }
+    RecordProperty ("worstMixDeviationDb", std::to_string (worstMix));
+    RecordProperty ("worstMixFrequencyHz", std::to_string (worstMixFrequency));
+    RecordProperty ("worstDryDeviationDb", std::to_string (worstDry));
+    EXPECT_LE (std::abs (worstMix), 0.5) << worstMix << " dB at " << worstMixFrequency << " Hz";
+    EXPECT_LE (std::abs (worstDry), 0.5) << "the dry path alone";
 }
 
 INSTANTIATE_TEST_SUITE_P (Rows, AutomationTransitionMix,
@@ -390,7 +387,6 @@ struct LoopRow
 {
     const char* name;
     Settings settings;
-    bool knownRough = false;
 };
 
 class AutomationTransitionLoop : public testing::TestWithParam<LoopRow>
@@ -411,44 +407,33 @@ TEST_P (AutomationTransitionLoop, OneHugeSampleIsForgottenWithinASecond)
     const auto difference = largestDifference (clean, hit, at + static_cast<int> (Vexoran::Render::demoSampleRate));
 
     RecordProperty ("differenceAfterOneSecond", std::to_string (difference));
-    if (! row.knownRough)
-    {
-        EXPECT_LT (difference, 1.0e-3);
-    }
+    EXPECT_LT (difference, 1.0e-3);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rows, AutomationTransitionLoop,
-                          testing::Values (LoopRow { "Compressor", { { "compEnabled", 1 }, { "compAmount", 80 } }, false },
-                                           LoopRow { "EverySection", everySectionOn(), false }),
+                          testing::Values (LoopRow { "Compressor", { { "compEnabled", 1 }, { "compAmount", 80 } } },
+                                           LoopRow { "EverySection", everySectionOn() }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-struct BlockRow
-{
-    int blockSize;
-    bool knownRough = false;
-};
-
-class AutomationTransitionBlocks : public testing::TestWithParam<BlockRow>
+class AutomationTransitionBlocks : public testing::TestWithParam<int>
 {
 };
 
 TEST_P (AutomationTransitionBlocks, BlockSizeDoesNotChangeTheOutput)
 {
-    const auto& row = GetParam();
     const auto loop = Vexoran::Render::synthesiseDemoLoop (1);
 
     const auto reference = renderLoop (everySectionOn(), loop, hostBlock);
-    const auto other = renderLoop (everySectionOn(), loop, row.blockSize);
+    const auto other = renderLoop (everySectionOn(), loop, GetParam());
     const auto difference = largestDifference (reference, other, 0);
 
-    RecordProperty ("largestDifference", std::to_string (difference));
-    if (! row.knownRough)
-    {
-        EXPECT_LT (difference, 1.0e-6);
-    }
+    std::ostringstream figure;
+    figure << std::scientific << difference;
+    RecordProperty ("largestDifference", figure.str());
+    EXPECT_LT (difference, 1.0e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rows, AutomationTransitionBlocks,
-                          testing::Values (BlockRow { 1, knownRough }, BlockRow { 7, knownRough }, BlockRow { 4096, false }),
-                          [] (const auto& info) { return "Block" + std::to_string (info.param.blockSize); });
+                          testing::Values (1, 7, 4096),
+                          [] (const auto& info) { return "Block" + std::to_string (info.param); });
 } // namespace

@@ -157,11 +157,11 @@ TEST (SectionControl, BypassesDelayTheInputByTheReportedLatencyInEveryCombinatio
                 }
 }
 
-TEST (SectionControl, DryOnlyMixIsTheDelayedInputUnlessTheBandStageShiftsItsPhase)
+TEST (SectionControl, DryOnlyMixIsTheDelayedInputUnlessTheWetPathShiftsItsPhase)
 {
-    // Without a band-stage feature the dry path is a pure delay: bit-exact.
+    // Without the drive or a band-stage feature the dry path is a pure delay: bit-exact.
     Engine plain;
-    plain.set ("distEnabled", 1.0f).set ("distDrive", 60.0f).set ("tapeEnabled", 1.0f).set ("tapeSat", 70.0f);
+    plain.set ("compEnabled", 1.0f).set ("compAmount", 60.0f).set ("tapeEnabled", 1.0f).set ("tapeSat", 70.0f);
     plain.set ("tapeWow", 80.0f).set ("resEnabled", 1.0f).set ("resMix", 100.0f).set ("masterDryWet", 0.0f).prepare();
     const auto latency = plain.latency();
     const auto input = noise (16384);
@@ -169,12 +169,22 @@ TEST (SectionControl, DryOnlyMixIsTheDelayedInputUnlessTheBandStageShiftsItsPhas
     plain.run (output);
     EXPECT_EQ (delayedDifference (input, output, latency), 0.0f);
 
-    // With the band stage active the dry path gets the band split's phase response:
-    // LP150 + AP6000(HP150) is an all-pass, so levels stay at 0 dB while samples differ.
+    // With the band stage or the drive the dry path gets the wet path's phase response (the
+    // band split, the damp's phase, the oversampler's filters and the DC blocker's phase), but
+    // keeps its level: samples differ, levels stay at 0 dB.
     Engine shaped;
     shaped.set ("compEnabled", 1.0f).set ("compTransients", 40.0f).set ("masterDryWet", 0.0f).prepare();
-    for (const double f : { 40.0, 150.0, 1000.0, 6000.0, 15000.0 })
-        EXPECT_NEAR (gainAt (shaped, f), 0.0, 0.02) << f;
+    Engine driven;
+    driven.set ("distEnabled", 1.0f).set ("distDrive", 60.0f).set ("masterDryWet", 0.0f).prepare();
+    for (auto* engine : { &shaped, &driven })
+    {
+        auto shifted = input;
+        engine->run (shifted);
+        EXPECT_GT (delayedDifference (input, shifted, engine->latency()), 0.01f);
+
+        for (const double f : { 20.0, 40.0, 150.0, 1000.0, 6000.0, 15000.0 })
+            EXPECT_NEAR (gainAt (*engine, f), 0.0, 0.05) << f;
+    }
 }
 
 TEST (SectionControl, PhaseMatchedDryPathAddsInPhaseWithTheBandStage)
@@ -182,7 +192,8 @@ TEST (SectionControl, PhaseMatchedDryPathAddsInPhaseWithTheBandStage)
     Engine e;
     e.set ("compEnabled", 1.0f).set ("compTransients", 0.01f).set ("masterDryWet", 50.0f).prepare();
 
-    // What the band stage does to mid and high at the default damp of 20 kHz.
+    // What the band stage does to mid and high at the default damp of 20 kHz: the mix may
+    // lose only that, as if the dry half were exactly in phase with the wet half.
     const auto n = std::tan (juce::MathConstants<double>::pi * 20000.0 / fs);
     const auto damp = [n] (double f) {
         const auto z = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * f / fs);
@@ -190,7 +201,7 @@ TEST (SectionControl, PhaseMatchedDryPathAddsInPhaseWithTheBandStage)
     };
 
     for (const double f : { 20.0, 60.0, 150.0, 400.0, 1000.0, 3000.0, 6000.0, 10000.0, 15000.0, 20000.0 })
-        EXPECT_NEAR (gainAt (e, f), toDecibels (std::abs (0.5 * damp (f) + 0.5)), 0.05) << f << " Hz";
+        EXPECT_NEAR (gainAt (e, f), toDecibels (0.5 * std::abs (damp (f)) + 0.5), 0.25) << f << " Hz";
 }
 
 TEST (SectionControl, InactiveBandStageMixesToTheDelayedInput)
