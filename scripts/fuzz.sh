@@ -8,7 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VEXORAN_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${1:-60}"
 jobs="${VEXORAN_JOBS:-2}"
-read -r -a targets <<< "${VEXORAN_FUZZ_TARGETS:-state_block preset_text pack_import}"
+read -r -a targets <<< "${VEXORAN_FUZZ_TARGETS:-state_block preset_text pack_import property_list}"
 
 export CCACHE_SLOPPINESS=time_macros
 cmake -S "$root" -B "$build" -G Ninja \

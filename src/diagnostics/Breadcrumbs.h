@@ -16,7 +16,7 @@ struct BreadcrumbRecord
     uint64_t timestamp = 0; // monotonic ticks when the event happened
 };
 
-/** A fixed lock-free queue of breadcrumbs. Any thread may push; one thread takes.
+/** A fixed lock-free queue of breadcrumbs. Any thread may push; one taker at a time.
 
     A push that finds its slot still unread loses the new event and counts it, so
     older unread events are never overwritten.

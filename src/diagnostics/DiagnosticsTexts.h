@@ -22,8 +22,11 @@ inline constexpr const char* previousUncleanIdle = "!! previous session did not 
 inline constexpr const char* preparedMarker = "prepareToPlay";
 inline constexpr const char* editorOpenedMarker = "editor opened";
 
-// Breadcrumb texts: the ring keeps the pointer, so these must live as long as the process.
+// Written at once (logEvent) in the breadcrumb line's shape: a crash right after a prepare must
+// still find the session on record as used.
 inline constexpr const char* prepareToPlay = "prepareToPlay sr/block/ch/latency";
+
+// Breadcrumb texts: the ring keeps the pointer, so these must live as long as the process.
 inline constexpr const char* renderWhileUnprepared = "render while unprepared";
 inline constexpr const char* oversizedBlock = "oversized block \xe2\x80\x94 chunking";
 inline constexpr const char* nonFiniteAudio = "!! non-finite audio \xe2\x80\x94 DSP reset";

@@ -34,6 +34,22 @@ void OrphanedThreads::adopt (std::unique_ptr<juce::Thread> thread)
     }
 }
 
+bool OrphanedThreads::finishAll (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (std::max (0, timeoutMs));
+
+    // Under the lock throughout: a hand-over on another thread could otherwise delete a thread
+    // while it is waited for.
+    const juce::ScopedLock sl (lock);
+    for (int i = threads.size(); --i >= 0;)
+    {
+        const auto left = static_cast<int> (deadline - juce::Time::getMillisecondCounter());
+        if (threads.getUnchecked (i)->waitForThreadToExit (std::max (0, left)))
+            threads.remove (i);
+    }
+    return threads.isEmpty();
+}
+
 int OrphanedThreads::totalAdopted() const
 {
     const juce::ScopedLock sl (lock);

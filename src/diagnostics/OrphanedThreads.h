@@ -20,6 +20,12 @@ public:
     /** Takes the thread and deletes every held thread that has finished. */
     void adopt (std::unique_ptr<juce::Thread> thread);
 
+    /** Waits up to `timeoutMs` in all for every held thread to finish, and deletes the finished
+        ones; true when none is left. For a program about to end (the command-line tools): a
+        worker's destructor tidies up after it (an import's staging folder), which an ended
+        process never would. */
+    bool finishAll (int timeoutMs);
+
     /** How many threads are held, finished or not. */
     int size() const;
 

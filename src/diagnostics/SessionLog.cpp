@@ -27,6 +27,17 @@ juce::int64 regularFileSize (const juce::File& file)
         return -1;
     return static_cast<juce::int64> (info.st_size);
 }
+
+// Whether this process writes the shared log: decided once, by the first of
+// keepProcessOutOfSharedLog() and the creation of the process-wide log.
+enum SharedLogUse : int
+{
+    sharedLogUndecided,
+    sharedLogOn,
+    sharedLogOff
+};
+
+std::atomic<int> sharedLogUse { sharedLogUndecided };
 } // namespace
 
 SessionLog::SessionLog (const juce::File& file, const Clock& clockToUse)
@@ -45,7 +56,12 @@ SessionLog& SessionLog::getInstance()
 {
     // Never destroyed: a host's audio thread or an orphaned worker may still record while
     // the process runs its static destructors.
-    static auto* const instance = new SessionLog (resolveSupportFile (Texts::logFileName));
+    static auto* const instance = []
+    {
+        auto use = static_cast<int> (sharedLogUndecided);
+        sharedLogUse.compare_exchange_strong (use, sharedLogOn);
+        return new SessionLog (use == sharedLogOff ? juce::File() : resolveSupportFile (Texts::logFileName));
+    }();
     return *instance;
 }
 
@@ -97,6 +113,10 @@ void SessionLog::breadcrumb (const char* text, double a, double b, double c, dou
 
 SessionLog::DrainResult SessionLog::drainBreadcrumbs()
 {
+    // One drain at a time from taking to writing: a drain that took older records must not
+    // write them after a later one (see logEvent). The audio thread never takes this lock.
+    const std::lock_guard<Platform::RecursiveMutex> lock (fileLock);
+
     // Copy first, format later: the slots are free again before any string or file work.
     BreadcrumbRing::Records records;
     const auto count = ring.takeReady (records);
@@ -128,13 +148,28 @@ SessionLog::DrainResult SessionLog::drainBreadcrumbs()
         block << formatBreadcrumbLine (formatTimeStamp (nowMillis - age), record);
     }
 
-    {
-        const std::lock_guard<Platform::RecursiveMutex> lock (fileLock);
-        append (block.toRawUTF8(), block.getNumBytesAsUTF8());
-        trimLog();
-    }
-
+    append (block.toRawUTF8(), block.getNumBytesAsUTF8());
+    trimLog();
     return { count, dropped };
+}
+
+void SessionLog::logEvent (const char* text, double a, double b, double c, double d)
+{
+    BreadcrumbRecord record;
+    record.text = text;
+    record.a = a;
+    record.b = b;
+    record.c = c;
+    record.d = d;
+
+    // Under the lock throughout: the events still queued happened earlier, so they go first,
+    // and no drain on another thread can put them after this line.
+    const std::lock_guard<Platform::RecursiveMutex> lock (fileLock);
+    drainBreadcrumbs();
+
+    const auto line = formatBreadcrumbLine (formatTimeStamp (clock.wallMillis()), record);
+    append (line.toRawUTF8(), line.getNumBytesAsUTF8());
+    trimLog();
 }
 
 bool SessionLog::drainIfDue (uint32_t millisecondCounter)
@@ -183,9 +218,16 @@ juce::String pidTag()
     return juce::String (Texts::pidTagStart) + juce::String (Platform::currentProcessId()) + "]";
 }
 
+bool keepProcessOutOfSharedLog()
+{
+    auto use = static_cast<int> (sharedLogUndecided);
+    return sharedLogUse.compare_exchange_strong (use, sharedLogOff) || use == sharedLogOff;
+}
+
 void logLine (const juce::String& text) { SessionLog::getInstance().logLine (text); }
 void breadcrumb (const char* text, double a, double b, double c, double d) noexcept { SessionLog::getInstance().breadcrumb (text, a, b, c, d); }
 void drainBreadcrumbs() { SessionLog::getInstance().drainBreadcrumbs(); }
+void logEvent (const char* text, double a, double b, double c, double d) { SessionLog::getInstance().logEvent (text, a, b, c, d); }
 void closeSession() { SessionLog::getInstance().closeSession(); }
 void trimLog() { SessionLog::getInstance().trimLog(); }
 } // namespace Vexoran::Diagnostics

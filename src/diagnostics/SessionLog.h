@@ -47,8 +47,16 @@ public:
         uint64_t dropped = 0;
     };
 
-    /** Writes every queued breadcrumb to the file, oldest event first. Message thread. */
+    /** Writes every queued breadcrumb to the file, oldest event first. Mostly the message
+        thread; any thread that may block (drains are serialised, one taker at a time). */
     DrainResult drainBreadcrumbs();
+
+    /** Writes an event in the breadcrumb line's shape at once, after every event still queued:
+        for an event that must be on record before the thread goes on, whatever happens next (a
+        prepare, which a crash right after must not lose). `text` must be a literal, as for
+        breadcrumb(). Any thread that may block, never the audio thread.
+    */
+    void logEvent (const char* text, double a = 0.0, double b = 0.0, double c = 0.0, double d = 0.0);
 
     /** Drains when more than 499 ms of the 32-bit millisecond counter have passed since the
         last timed drain; true when it drained.
@@ -80,7 +88,9 @@ private:
     const bool enabled;
     const Clock& clock;
 
-    // Recursive: logLine and drainBreadcrumbs hold it while trimLog takes it again.
+    // Recursive: logLine and drainBreadcrumbs hold it while trimLog takes it again. A drain
+    // holds it from taking the records to writing them, so two drains (the timer's and a
+    // prepare's on a host thread) cannot write their blocks out of order.
     Platform::RecursiveMutex fileLock;
     BreadcrumbRing ring;
     PreviousSession previous;
@@ -103,10 +113,19 @@ constexpr bool breaksALine (juce::juce_wchar c) noexcept
 /** "[pid N]" for this process. */
 juce::String pidTag();
 
+/** For the command-line tools, whose runs are not plug-in sessions. Called first thing in
+    main, before any processor, preset library or log line exists, it leaves the process-wide
+    log off for the whole process: the run judges no previous session and writes no session
+    line, event or breadcrumb into the log that the plug-in judges at its next start. Returns
+    false when the process-wide log already exists; it then stays as it is.
+*/
+bool keepProcessOutOfSharedLog();
+
 // The process-wide log's operations, for the rest of the product.
 void logLine (const juce::String& text);
 void breadcrumb (const char* text, double a = 0.0, double b = 0.0, double c = 0.0, double d = 0.0) noexcept;
 void drainBreadcrumbs();
+void logEvent (const char* text, double a = 0.0, double b = 0.0, double c = 0.0, double d = 0.0);
 void closeSession();
 void trimLog();
 } // namespace Vexoran::Diagnostics

@@ -94,7 +94,9 @@ void VexoranAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     preparedBlockSize = maximumBlockSize;
     preparedChannels = channels;
 
-    Diagnostics::breadcrumb (EventText::prepareToPlay, sampleRate, maximumBlockSize, channels, latencyToReport.load());
+    // On record before the host goes on: a crash right after this prepare is a crash of a
+    // session that was used, not an idle host exit. Never the audio thread, so it may write.
+    Diagnostics::logEvent (EventText::prepareToPlay, sampleRate, maximumBlockSize, channels, latencyToReport.load());
 }
 
 float VexoranAudioProcessor::dryWetTarget() const noexcept

@@ -5,11 +5,25 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace Vexoran::Platform
 {
 using Value = PropertyListValue;
 using Kind = PropertyListValue::Kind;
+
+struct PropertyListValue::Contents
+{
+    juce::MemoryBlock data;
+    std::vector<PropertyListValue> items;
+    juce::StringArray keys;
+};
+
+const PropertyListValue::Contents& PropertyListValue::noContents() noexcept
+{
+    static const Contents none;
+    return none;
+}
 
 bool PropertyListValue::isNumberEqualTo (std::int64_t value) const noexcept
 {
@@ -24,8 +38,59 @@ const PropertyListValue* PropertyListValue::find (const juce::String& key) const
     if (kind != Kind::dictionary)
         return nullptr;
 
-    const auto index = keys.indexOf (key);
-    return index >= 0 && static_cast<size_t> (index) < items.size() ? &items[static_cast<size_t> (index)] : nullptr;
+    const auto index = keys().indexOf (key);
+    return index >= 0 && static_cast<size_t> (index) < items().size() ? &items()[static_cast<size_t> (index)] : nullptr;
+}
+
+const juce::MemoryBlock& PropertyListValue::data() const noexcept
+{
+    return (contents != nullptr ? *contents : noContents()).data;
+}
+
+const std::vector<PropertyListValue>& PropertyListValue::items() const noexcept
+{
+    return (contents != nullptr ? *contents : noContents()).items;
+}
+
+const juce::StringArray& PropertyListValue::keys() const noexcept
+{
+    return (contents != nullptr ? *contents : noContents()).keys;
+}
+
+PropertyListValue PropertyListValue::dataValue (juce::MemoryBlock bytes)
+{
+    auto shared = std::make_shared<Contents>();
+    shared->data = std::move (bytes);
+
+    PropertyListValue value;
+    value.kind = Kind::data;
+    value.contents = std::move (shared);
+    return value;
+}
+
+PropertyListValue PropertyListValue::arrayValue (std::vector<PropertyListValue> elements)
+{
+    auto shared = std::make_shared<Contents>();
+    shared->items = std::move (elements);
+
+    PropertyListValue value;
+    value.kind = Kind::array;
+    value.contents = std::move (shared);
+    return value;
+}
+
+PropertyListValue PropertyListValue::dictionaryValue (juce::StringArray keys, std::vector<PropertyListValue> values)
+{
+    jassert (keys.size() >= 0 && static_cast<size_t> (keys.size()) == values.size());
+
+    auto shared = std::make_shared<Contents>();
+    shared->keys = std::move (keys);
+    shared->items = std::move (values);
+
+    PropertyListValue value;
+    value.kind = Kind::dictionary;
+    value.contents = std::move (shared);
+    return value;
 }
 
 namespace
@@ -53,14 +118,54 @@ bool isAcceptableCodePoint (std::uint32_t c) noexcept
     return c != 0 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
 }
 
+// What one parse builds, in bytes: a slot in a container, a key beside it, the text of a string
+// with its header, the block that data and containers share between copies (with its control
+// block and the allocator's share), and the cache entry that lets later references share it.
+constexpr std::uint64_t slotBytes = sizeof (PropertyListValue);
+constexpr std::uint64_t keyBytes = sizeof (juce::String);
+constexpr std::uint64_t sharedBlockBytes = 128;
+constexpr std::uint64_t cacheEntryBytes = sizeof (PropertyListValue) + 64;
+
+constexpr std::uint64_t stringBytes (std::uint64_t utf8Bytes) noexcept
+{
+    return utf8Bytes + 32;
+}
+
+// The limits of one parse. Values are counted at every place they appear, so that walking the
+// result stays cheap; bytes are counted once, when they are built.
+class Allowance
+{
+public:
+    explicit Allowance (size_t fileBytes) : bytesLeft (propertyListByteBudget (fileBytes)) {}
+
+    bool takeValues (std::uint64_t count) noexcept { return take (valuesLeft, count); }
+    bool takeBytes (std::uint64_t count) noexcept { return take (bytesLeft, count); }
+
+    std::uint64_t valuesTaken() const noexcept { return maximumPropertyListValues - valuesLeft; }
+
+private:
+    static bool take (std::uint64_t& left, std::uint64_t count) noexcept
+    {
+        if (count > left)
+            return false;
+
+        left -= count;
+        return true;
+    }
+
+    std::uint64_t valuesLeft = maximumPropertyListValues;
+    std::uint64_t bytesLeft;
+};
+
 //==============================================================================
 // The binary form: "bplist00", the objects, a table of object offsets and a 32-byte trailer
 // that says how wide offsets and object references are, how many objects there are, which one
-// is the top object and where the offset table starts.
+// is the top object and where the offset table starts. Objects may be referred to from many
+// places; each is built once and its copies share what it holds.
 class BinaryReader
 {
 public:
-    BinaryReader (const std::uint8_t* b, size_t n) : bytes (b), size (n) {}
+    BinaryReader (const std::uint8_t* b, size_t n) : bytes (b), size (n), allowance (n) {}
 
     Value read()
     {
@@ -84,17 +189,23 @@ public:
 
         inProgress.assign (static_cast<size_t> (numObjects), false);
 
-        // Objects may be shared, so without a bound a small file could describe a huge tree.
-        nodesLeft = maximumPropertyListValues;
-
         Value result;
-        if (! readObject (topObject, 0, result))
+        int height = 0;
+        if (! readObject (topObject, 0, result, height))
             return {};
 
         return result;
     }
 
 private:
+    // An object already read, with what it costs wherever it appears again.
+    struct Built
+    {
+        Value value;
+        std::uint64_t values = 0;
+        int height = 0;
+    };
+
     static std::uint64_t bigEndian (const std::uint8_t* p, size_t width) noexcept
     {
         std::uint64_t v = 0;
@@ -141,12 +252,50 @@ private:
         return true;
     }
 
-    bool readObject (std::uint64_t index, int depth, Value& out)
+    // height: how many levels the object reaches below itself.
+    bool readObject (std::uint64_t index, int depth, Value& out, int& height)
     {
-        if (depth > maximumPropertyListDepth || nodesLeft == 0 || index >= numObjects || inProgress[static_cast<size_t> (index)])
+        if (depth > maximumPropertyListDepth || index >= numObjects)
             return false;
 
-        --nodesLeft;
+        if (const auto found = built.find (index); found != built.end())
+            return reuse (found->second, depth, out, height);
+
+        if (inProgress[static_cast<size_t> (index)] || ! allowance.takeValues (1))
+            return false;
+
+        const auto valuesBefore = allowance.valuesTaken() - 1;
+        height = 0;
+        if (! buildObject (index, depth, out, height))
+            return false;
+
+        // Numbers and booleans cost no more to read again than to look up.
+        const auto holdsMemory = out.kind == Kind::string || out.kind == Kind::data || out.kind == Kind::array || out.kind == Kind::dictionary;
+        return ! holdsMemory || remember (index, out, allowance.valuesTaken() - valuesBefore, height);
+    }
+
+    bool remember (std::uint64_t index, const Value& value, std::uint64_t values, int height)
+    {
+        if (! allowance.takeBytes (cacheEntryBytes))
+            return false;
+
+        built.emplace (index, Built { value, values, height });
+        return true;
+    }
+
+    // A shared object still counts its values and depth wherever it appears; only its bytes are not built again.
+    bool reuse (const Built& object, int depth, Value& out, int& height)
+    {
+        if (depth + object.height > maximumPropertyListDepth || ! allowance.takeValues (object.values))
+            return false;
+
+        out = object.value;
+        height = object.height;
+        return true;
+    }
+
+    bool buildObject (std::uint64_t index, int depth, Value& out, int& height)
+    {
         size_t offset = 0;
         if (! objectOffset (index, offset))
             return false;
@@ -205,12 +354,15 @@ private:
                 const auto* start = bytes + position;
                 if (type == 0x4)
                 {
-                    out.kind = Kind::data;
-                    out.data.replaceAll (start, static_cast<size_t> (count));
+                    if (! allowance.takeBytes (sharedBlockBytes + count))
+                        return false;
+
+                    out = Value::dataValue (juce::MemoryBlock (start, static_cast<size_t> (count)));
                     return true;
                 }
 
-                if (std::any_of (start, start + count, [] (std::uint8_t c) { return c == 0 || c >= 0x80; }))
+                if (std::any_of (start, start + count, [] (std::uint8_t c) { return c == 0 || c >= 0x80; })
+                    || ! allowance.takeBytes (stringBytes (count)))
                     return false;
 
                 out.kind = Kind::string;
@@ -235,7 +387,7 @@ private:
 
             case 0xa:
             case 0xd:
-                return readContainer (index, position, low, type == 0xd, depth, out);
+                return readContainer (index, position, low, type == 0xd, depth, out, height);
 
             default:
                 return false;
@@ -279,7 +431,7 @@ private:
         return high == std::numeric_limits<std::uint64_t>::max() && out.integer < 0;
     }
 
-    bool readUtf16 (size_t position, unsigned low, Value& out) const
+    bool readUtf16 (size_t position, unsigned low, Value& out)
     {
         std::uint64_t units = 0;
         if (! readCount (position, low, units) || units > tableOffset / 2 || ! fits (position, units * 2))
@@ -309,43 +461,57 @@ private:
             appendUtf8 (text, static_cast<juce::juce_wchar> (c));
         }
 
+        if (! allowance.takeBytes (stringBytes (text.size())))
+            return false;
+
         out.kind = Kind::string;
         out.string = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
         return true;
     }
 
-    bool readContainer (std::uint64_t index, size_t position, unsigned low, bool isDictionary, int depth, Value& out)
+    bool readContainer (std::uint64_t index, size_t position, unsigned low, bool isDictionary, int depth, Value& out, int& height)
     {
         std::uint64_t count = 0;
         if (! readCount (position, low, count))
             return false;
 
         const auto references = isDictionary ? 2 : 1;
-        if (count > tableOffset / referenceSize || ! fits (position, count * referenceSize * references))
+        if (count > tableOffset / referenceSize || ! fits (position, count * referenceSize * references)
+            || ! allowance.takeBytes (sharedBlockBytes + count * (isDictionary ? slotBytes + keyBytes : slotBytes)))
             return false;
 
         const auto reference = [&] (std::uint64_t i) { return bigEndian (bytes + position + i * referenceSize, referenceSize); };
 
-        inProgress[static_cast<size_t> (index)] = true;
-        out.kind = isDictionary ? Kind::dictionary : Kind::array;
+        std::vector<Value> values;
+        values.reserve (static_cast<size_t> (count));
+        juce::StringArray keys;
+        if (isDictionary)
+            keys.ensureStorageAllocated (static_cast<int> (count));
 
-        // Grown one value at a time, so a count that lies costs no more than the values read.
+        inProgress[static_cast<size_t> (index)] = true;
+
         bool ok = true;
         for (std::uint64_t i = 0; ok && i < count; ++i)
         {
+            int below = 0;
             if (isDictionary)
             {
                 Value key;
-                ok = readObject (reference (i), depth + 1, key) && key.kind == Kind::string;
-                out.keys.add (key.string);
+                ok = readObject (reference (i), depth + 1, key, below) && key.kind == Kind::string;
+                keys.add (key.string);
             }
 
-            out.items.emplace_back();
-            ok = ok && readObject (reference (isDictionary ? count + i : i), depth + 1, out.items.back());
+            values.emplace_back();
+            ok = ok && readObject (reference (isDictionary ? count + i : i), depth + 1, values.back(), below);
+            height = std::max (height, below + 1);
         }
 
         inProgress[static_cast<size_t> (index)] = false;
-        return ok && ! (isDictionary && hasDuplicateKeys (out.keys));
+        if (! ok || (isDictionary && hasDuplicateKeys (keys)))
+            return false;
+
+        out = isDictionary ? Value::dictionaryValue (std::move (keys), std::move (values)) : Value::arrayValue (std::move (values));
+        return true;
     }
 
     const std::uint8_t* bytes;
@@ -353,7 +519,8 @@ private:
     unsigned offsetSize = 0, referenceSize = 0;
     std::uint64_t numObjects = 0, tableOffset = 0;
     std::vector<bool> inProgress;
-    size_t nodesLeft = 0;
+    std::unordered_map<std::uint64_t, Built> built;
+    Allowance allowance;
 };
 
 //==============================================================================
@@ -363,7 +530,7 @@ private:
 class XmlReader
 {
 public:
-    XmlReader (const char* b, size_t n) : p (b), end (b + n) {}
+    XmlReader (const char* b, size_t n) : p (b), end (b + n), allowance (n) {}
 
     Value read()
     {
@@ -718,21 +885,38 @@ private:
         if (mantissaDigits == 0)
             return false;
 
+        auto readable = number;
         if (i < number.size() && (number[i] == 'e' || number[i] == 'E'))
         {
             ++i;
             if (i < number.size() && (number[i] == '-' || number[i] == '+'))
                 ++i;
+
+            const auto exponentStart = i;
             if (skipDigits() == 0)
                 return false;
+
+            readable = number.substr (0, exponentStart) + boundedExponent (number.substr (exponentStart, i - exponentStart));
         }
 
         if (i != number.size())
             return false;
 
-        auto start = juce::CharPointer_UTF8 (number.c_str());
+        auto start = juce::CharPointer_UTF8 (readable.c_str());
         out.real = juce::CharacterFunctions::readDoubleValue (start);
         return true;
+    }
+
+    // JUCE's number reader gathers the exponent in an int without a bound. No double needs more
+    // than four digits: a longer exponent becomes 9999, which still reads as infinity or zero.
+    static std::string boundedExponent (const std::string& digits)
+    {
+        const auto firstSignificant = digits.find_first_not_of ('0');
+        if (firstSignificant == std::string::npos)
+            return "0";
+
+        const auto significant = digits.substr (firstSignificant);
+        return significant.size() > 4 ? "9999" : significant;
     }
 
     // "YYYY-MM-DDTHH:MM:SSZ", the only form property lists write.
@@ -790,52 +974,18 @@ private:
         if (! juce::Base64::convertFromBase64 (decoded, compact.c_str()))
             return false;
 
-        out.kind = Kind::data;
-        out.data = decoded.getMemoryBlock();
+        out = Value::dataValue (decoded.getMemoryBlock());
         return true;
     }
 
     bool readValue (int depth, Value& out)
     {
         Tag tag;
-        if (depth > maximumPropertyListDepth || nodesLeft == 0 || ! readStartTag (tag))
+        if (depth > maximumPropertyListDepth || ! allowance.takeValues (1) || ! readStartTag (tag))
             return false;
 
-        --nodesLeft;
-
         if (tag.name == "dict" || tag.name == "array")
-        {
-            const auto isDictionary = tag.name == "dict";
-            out.kind = isDictionary ? Kind::dictionary : Kind::array;
-
-            if (tag.selfClosing)
-                return true;
-
-            for (;;)
-            {
-                if (! skipMisc())
-                    return false;
-
-                if (startsWith ("</"))
-                    break;
-
-                if (isDictionary)
-                {
-                    Tag keyTag;
-                    std::string key;
-                    if (! readStartTag (keyTag) || keyTag.name != "key" || ! readText (keyTag, key) || ! skipMisc())
-                        return false;
-
-                    out.keys.add (juce::String::fromUTF8 (key.data(), static_cast<int> (key.size())));
-                }
-
-                out.items.emplace_back();
-                if (! readValue (depth + 1, out.items.back()))
-                    return false;
-            }
-
-            return readEndTag (tag.name) && ! (isDictionary && hasDuplicateKeys (out.keys));
-        }
+            return readContainer (tag, depth, out);
 
         if (tag.name == "true" || tag.name == "false")
         {
@@ -850,6 +1000,9 @@ private:
 
         if (tag.name == "string")
         {
+            if (! allowance.takeBytes (stringBytes (text.size())))
+                return false;
+
             out.kind = Kind::string;
             out.string = juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
             return true;
@@ -865,14 +1018,60 @@ private:
             return parseDate (text, out);
 
         if (tag.name == "data")
-            return parseData (text, out);
+            return parseData (text, out) && allowance.takeBytes (sharedBlockBytes + out.data().getSize());
 
         return false;
     }
 
+    bool readContainer (const Tag& tag, int depth, Value& out)
+    {
+        const auto isDictionary = tag.name == "dict";
+        std::vector<Value> values;
+        juce::StringArray keys;
+        if (! allowance.takeBytes (sharedBlockBytes))
+            return false;
+
+        while (! tag.selfClosing)
+        {
+            if (! skipMisc())
+                return false;
+
+            if (startsWith ("</"))
+            {
+                if (! readEndTag (tag.name))
+                    return false;
+                break;
+            }
+
+            if (isDictionary)
+            {
+                Tag keyTag;
+                std::string key;
+                if (! readStartTag (keyTag) || keyTag.name != "key" || ! readText (keyTag, key) || ! skipMisc()
+                    || ! allowance.takeValues (1) || ! allowance.takeBytes (keyBytes + stringBytes (key.size())))
+                    return false;
+
+                keys.add (juce::String::fromUTF8 (key.data(), static_cast<int> (key.size())));
+            }
+
+            if (! allowance.takeBytes (slotBytes))
+                return false;
+
+            values.emplace_back();
+            if (! readValue (depth + 1, values.back()))
+                return false;
+        }
+
+        if (isDictionary && hasDuplicateKeys (keys))
+            return false;
+
+        out = isDictionary ? Value::dictionaryValue (std::move (keys), std::move (values)) : Value::arrayValue (std::move (values));
+        return true;
+    }
+
     const char* p;
     const char* end;
-    size_t nodesLeft = maximumPropertyListValues;
+    Allowance allowance;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <thread>
 
 using namespace Vexoran::Diagnostics;
 
@@ -60,6 +61,32 @@ TEST (DiagnosticsOrphanedThreads, AFinishedThreadIsDeletedByTheNextHandOver)
     EXPECT_EQ (registry.size(), 1);
 
     releaseSecond.signal();
+}
+
+TEST (DiagnosticsOrphanedThreads, FinishAllWaitsForHeldThreadsAndDeletesThem)
+{
+    OrphanedThreads registry;
+    juce::WaitableEvent release;
+    bool deleted = false;
+
+    auto thread = std::make_unique<WaitingThread> (release, deleted);
+    thread->startThread();
+    registry.adopt (std::move (thread));
+
+    // Still running: the wait gives up, and the thread is kept.
+    EXPECT_FALSE (registry.finishAll (20));
+    EXPECT_FALSE (deleted);
+    EXPECT_EQ (registry.size(), 1);
+
+    // One that ends while it is waited for is deleted, so its destructor has run on return.
+    std::thread releaser ([&release] {
+        juce::Thread::sleep (50);
+        release.signal();
+    });
+    EXPECT_TRUE (registry.finishAll (30000));
+    releaser.join();
+    EXPECT_TRUE (deleted);
+    EXPECT_EQ (registry.size(), 0);
 }
 
 TEST (DiagnosticsOrphanedThreads, PinsSharedObjectsButNotTheProgram)

@@ -201,6 +201,63 @@ TEST_F (DiagnosticsSessionLog, CloseSessionDrainsThenWritesTheCloseLine)
     EXPECT_EQ (readBytes (file), stamp + "  last words\n" + stamp + "  SESSION CLOSE  [pid " + pid() + "]\n");
 }
 
+TEST_F (DiagnosticsSessionLog, AnEventIsWrittenAtOnceAfterWhatWasQueuedBeforeIt)
+{
+    SessionLog log (file, clock);
+    clock.tickCount = 100;
+    log.breadcrumb ("render while unprepared", 32);
+
+    clock.tickCount = 900;
+    log.logEvent ("prepareToPlay sr/block/ch/latency", 48000, 512, 2, 64);
+
+    // Nothing is left queued, and the event line has the breadcrumb line's shape.
+    EXPECT_EQ (readBytes (file), "2026-03-01T13:05:08.450Z  render while unprepared a=32.000\n"
+                                 + stamp + "  prepareToPlay sr/block/ch/latency a=48000.000 b=512.000 c=2.000 d=64.000\n");
+    EXPECT_EQ (log.drainBreadcrumbs().records, 0u);
+}
+
+TEST_F (DiagnosticsSessionLog, EventsOnAHostThreadStayAfterTheirBreadcrumbsWhileTheTimerDrains)
+{
+    CountingClock counting;
+    counting.wall = wallTime;
+
+    // A host thread queues a breadcrumb and then writes an event at once, while another thread
+    // drains as the timer does. A drain that took a breadcrumb must not write it after the event.
+    // Several short logs rather than one long one: a log past its limit would be cut back.
+    constexpr int logs = 6, rounds = 300;
+    for (int n = 0; n < logs; ++n)
+    {
+        const auto logFile = folder.get().getChildFile ("race-" + juce::String (n) + ".log");
+        SessionLog log (logFile, counting);
+
+        std::atomic<bool> done { false };
+        std::thread timer ([&] {
+            while (! done.load())
+                log.drainBreadcrumbs();
+        });
+        for (int i = 1; i <= rounds; ++i)
+        {
+            log.breadcrumb ("queued", i);
+            log.logEvent ("prepared", i);
+        }
+        done = true;
+        timer.join();
+        log.drainBreadcrumbs();
+
+        const auto text = readBytes (logFile);
+        ASSERT_LT (text.size(), static_cast<size_t> (LogLimits::trimAbove));
+        for (int i = 1; i <= rounds; ++i)
+        {
+            const auto value = " a=" + std::to_string (i) + ".000\n";
+            const auto queued = text.find ("  queued" + value);
+            const auto prepared = text.find ("  prepared" + value);
+            ASSERT_NE (queued, std::string::npos) << i;
+            ASSERT_NE (prepared, std::string::npos) << i;
+            ASSERT_LT (queued, prepared) << "log " << n << ", round " << i;
+        }
+    }
+}
+
 TEST_F (DiagnosticsSessionLog, TwoInstancesShareOneSessionAndTheLastClosesIt)
 {
     std::atomic<int> live { 0 };

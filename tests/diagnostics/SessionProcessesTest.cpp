@@ -145,7 +145,7 @@ TEST_F (DiagnosticsSessionProcesses, KilledAfterPreparingIsUncleanAndReportedNex
 {
     const auto crashed = spawn ("prepare");
     ASSERT_GT (crashed, 0);
-    // The processor's own timer drains the breadcrumb, so the session is on record as used.
+    // The prepare is on record as soon as it happened, so the session counts as used.
     ASSERT_TRUE (waitFor ([&] { return logContains ("  prepareToPlay sr/block/ch/latency a=48000.000 b=512.000 c=2.000"); }));
     killChild (crashed);
 
@@ -156,6 +156,25 @@ TEST_F (DiagnosticsSessionProcesses, KilledAfterPreparingIsUncleanAndReportedNex
     EXPECT_LT (written.find ("!! previous"), written.find ("SESSION OPEN  " + tag (next)));
     EXPECT_NE (written.find ("SESSION CLOSE  " + tag (next)), std::string::npos);
     EXPECT_FALSE (logContains ("SESSION CLOSE  " + tag (crashed)));
+}
+
+TEST_F (DiagnosticsSessionProcesses, KilledRightAfterPreparingIsACrashNotAnIdleExit)
+{
+    // The child ends itself with SIGKILL the moment its prepare returns: no timer, no drain,
+    // nothing of the process runs after the prepare.
+    const auto crashed = spawn ("prepare-then-die");
+    ASSERT_GT (crashed, 0);
+    int status = 0;
+    ASSERT_EQ (waitpid (crashed, &status, 0), crashed);
+    running.erase (std::remove (running.begin(), running.end(), crashed), running.end());
+    ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL) << readBytes (home.get().getChildFile ("children.out"));
+    EXPECT_TRUE (logContains ("  prepareToPlay sr/block/ch/latency a=48000.000 b=512.000 c=2.000"));
+
+    pid_t next = 0;
+    const auto written = nextSession (next);
+    EXPECT_EQ (verdict (next), "unclean=1 idle=0");
+    EXPECT_NE (written.find ("  !! previous session did not close cleanly (crash or force-quit)\n"), std::string::npos) << written;
+    EXPECT_EQ (written.find ("but was idle"), std::string::npos) << written;
 }
 
 TEST_F (DiagnosticsSessionProcesses, KilledBeforePreparingIsAnIdleExit)
@@ -248,8 +267,11 @@ TEST (DiagnosticsChildProcess, Run)
     verdictFile (home, pid).replaceWithText ("unclean=" + juce::String (log.previousSessionUnclean() ? 1 : 0)
                                              + " idle=" + juce::String (log.previousSessionIdle() ? 1 : 0));
 
-    if (what == "prepare")
+    if (what == "prepare" || what == "prepare-then-die")
         processor->prepareToPlay (48000.0, 512);
+
+    if (what == "prepare-then-die")
+        std::raise (SIGKILL); // a host that crashes right after preparing
 
     if (what == "prepare" || what == "idle")
         juce::MessageManager::getInstance()->runDispatchLoop(); // until the parent kills it

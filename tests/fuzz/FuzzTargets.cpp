@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "engine/ParameterLayout.h"
+#include "platform/PropertyList.h"
 #include "presets/ImportJob.h"
 #include "presets/PresetConstants.h"
 #include "presets/PresetDocument.h"
@@ -46,6 +47,40 @@ public:
     PresetManager presets { parameters, *this };
 };
 
+// Walks every value as often as it is referred to, as a caller would: the reader promises that
+// this stays within its value limit and its depth, and that dictionaries pair each key with a
+// value and name no key twice.
+bool keepsItsPromises (const Platform::PropertyListValue& value, int depth, size_t& valuesSeen)
+{
+    using Kind = Platform::PropertyListValue::Kind;
+    valuesSeen += 1 + static_cast<size_t> (value.keys().size());
+    if (! value.isValid() || depth > Platform::maximumPropertyListDepth || valuesSeen > Platform::maximumPropertyListValues)
+        return false;
+
+    const auto isContainer = value.kind == Kind::array || value.kind == Kind::dictionary;
+    if ((! isContainer && ! value.items().empty()) || (value.kind != Kind::data && ! value.data().isEmpty()))
+        return false;
+
+    if (value.kind == Kind::dictionary)
+    {
+        auto keys = value.keys();
+        const auto count = keys.size();
+        keys.removeDuplicates (false);
+        if (static_cast<size_t> (count) != value.items().size() || keys.size() != count)
+            return false;
+    }
+    else if (! value.keys().isEmpty())
+    {
+        return false;
+    }
+
+    for (const auto& item : value.items())
+        if (! keepsItsPromises (item, depth + 1, valuesSeen))
+            return false;
+
+    return true;
+}
+
 PresetHost& host()
 {
     // Never torn down: the fuzzer leaves through exit(), where JUCE's shutdown order is not ours.
@@ -82,6 +117,17 @@ void presetText (const uint8_t* data, size_t size)
 
     const auto tree = sanitiseState (*document, h.parameters);
     if (tree.getNumChildren() != numParameters)
+        std::abort();
+}
+
+void propertyList (const uint8_t* data, size_t size)
+{
+    const auto value = Platform::parsePropertyList (data, size);
+    if (! value.isValid())
+        return;
+
+    size_t valuesSeen = 0;
+    if (! keepsItsPromises (value, 0, valuesSeen))
         std::abort();
 }
 

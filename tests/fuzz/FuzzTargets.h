@@ -16,4 +16,8 @@ void presetText (const uint8_t* data, size_t size);
 /** Imports the bytes as a .zip pack into a staging folder; a success must hold only presets
     that read back, a failure must leave no staging folder behind. */
 void packImport (const uint8_t* data, size_t size);
+
+/** Reads the bytes as a property list; an accepted list must hold no more values, no deeper
+    nesting and no other dictionary shape than the reader promises. */
+void propertyList (const uint8_t* data, size_t size);
 } // namespace Vexoran::Fuzzing

@@ -30,6 +30,32 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
+bool writeNoiseWav (const juce::File& file, int seconds)
+{
+    constexpr int rate = 44100;
+    file.deleteFile();
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+
+    juce::Random random (42);
+    juce::AudioBuffer<float> second (1, rate);
+    for (int s = 0; s < seconds; ++s)
+    {
+        for (int i = 0; i < rate; ++i)
+            second.setSample (0, i, 0.5f * (random.nextFloat() * 2.0f - 1.0f));
+        if (! writer->writeFromAudioSampleBuffer (second, 0, rate))
+            return false;
+    }
+    return true;
+}
+
 Audio readAudio (const juce::File& file)
 {
     Audio audio;

@@ -23,6 +23,10 @@ struct Audio
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, int bits = 32);
 Audio readAudio (const juce::File& file);
 
+/** A mono 16-bit WAV of white noise at 44.1 kHz, written a second at a time: long inputs
+    without holding them in memory. */
+bool writeNoiseWav (const juce::File& file, int seconds);
+
 struct ToolRun
 {
     int exitCode = -1;

@@ -1,9 +1,12 @@
+#include "platform/BoundedChild.h"
 #include "platform/PropertyListWriter.h"
 #include "platform/PropertyList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 
 using Vexoran::Platform::parsePropertyList;
 using Vexoran::Platform::PropertyListValue;
@@ -64,7 +67,7 @@ TEST (PropertyListXml, ReadsEveryValueKind)
 </dict>)"));
 
     ASSERT_EQ (value.kind, Kind::dictionary);
-    EXPECT_EQ (value.keys.joinIntoString (","), "text,negative,huge,real,yes,no,when,bytes,list");
+    EXPECT_EQ (value.keys().joinIntoString (","), "text,negative,huge,real,yes,no,when,bytes,list");
     EXPECT_EQ (value.find ("text")->string, juce::String::fromUTF8 ("a <b> & \xe2\x98\xba A <raw> "));
     EXPECT_TRUE (value.find ("negative")->isNumberEqualTo (-42));
     EXPECT_TRUE (value.find ("huge")->isUnsigned64);
@@ -76,11 +79,29 @@ TEST (PropertyListXml, ReadsEveryValueKind)
     EXPECT_FALSE (value.find ("no")->boolean);
     EXPECT_EQ (value.find ("when")->kind, Kind::date);
     EXPECT_DOUBLE_EQ (value.find ("when")->real, 86401.0);
-    EXPECT_EQ (bytesOf (value.find ("bytes")->data), std::string ("\x00\x01\x02\xff", 4));
-    ASSERT_EQ (value.find ("list")->items.size(), 2u);
-    EXPECT_EQ (value.find ("list")->items[0].kind, Kind::string);
-    EXPECT_EQ (value.find ("list")->items[1].kind, Kind::dictionary);
+    EXPECT_EQ (bytesOf (value.find ("bytes")->data()), std::string ("\x00\x01\x02\xff", 4));
+    ASSERT_EQ (value.find ("list")->items().size(), 2u);
+    EXPECT_EQ (value.find ("list")->items()[0].kind, Kind::string);
+    EXPECT_EQ (value.find ("list")->items()[1].kind, Kind::dictionary);
     EXPECT_EQ (value.find ("missing"), nullptr);
+}
+
+TEST (PropertyListXml, ReadsRealsWithExponentsPastEveryDouble)
+{
+    const std::pair<const char*, double> cases[] = {
+        { "1e3000000014462268301510", std::numeric_limits<double>::infinity() },
+        { "-0.5e00000000000000000000000000000300", -0.5e300 },
+        { "-000000000000000484360870.5e3000000014462268301510", -std::numeric_limits<double>::infinity() },
+        { "7e-99999999999999999999", 0.0 },
+        { "1234567890123456789012345678901234567890e-9999999999", 0.0 },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        const auto value = parse (xmlPlist (std::string ("<real>") + text + "</real>"));
+        ASSERT_EQ (value.kind, Kind::real) << text;
+        EXPECT_EQ (value.real, expected) << text;
+    }
 }
 
 TEST (PropertyListXml, RefusesMalformedOrHostileDocuments)
@@ -156,11 +177,11 @@ TEST (PropertyListBinary, ReadsEveryValueKind)
     EXPECT_TRUE (value.find ("yes")->boolean);
     EXPECT_EQ (value.find ("ascii")->string, "a long ascii string, past fifteen");
     EXPECT_EQ (value.find ("utf16")->string, juce::String::fromUTF8 ("\xc3\xa9\xf0\x9f\xa5\x81"));
-    EXPECT_EQ (bytesOf (value.find ("data")->data), longData);
+    EXPECT_EQ (bytesOf (value.find ("data")->data()), longData);
     EXPECT_EQ (value.find ("uid")->kind, Kind::uid);
     EXPECT_EQ (value.find ("uid")->integer, 513);
-    ASSERT_EQ (value.find ("list")->items.size(), 2u);
-    EXPECT_EQ (value.find ("list")->items[1].kind, Kind::array);
+    ASSERT_EQ (value.find ("list")->items().size(), 2u);
+    EXPECT_EQ (value.find ("list")->items()[1].kind, Kind::array);
 }
 
 TEST (PropertyListBinary, RefusesMalformedOrHostileFiles)
@@ -219,6 +240,23 @@ TEST (PropertyListBinary, RefusesMalformedOrHostileFiles)
         cases.emplace_back ("nested deeper than the limit", p.build (inner));
     }
     {
+        // Read first where it fits, then reached again further down, where it does not.
+        P p;
+        auto deep = p.array ({});
+        for (int i = 0; i < 200; ++i)
+            deep = p.array ({ deep });
+        auto chain = deep;
+        for (int i = 0; i < 100; ++i)
+            chain = p.array ({ chain });
+        cases.emplace_back ("shared object nested deeper than the limit where it appears again", p.build (p.array ({ deep, chain })));
+    }
+    {
+        // Shared, so built once, yet counted wherever it appears: 101 x 1001 values.
+        P p;
+        const auto thousand = p.array (std::vector<int> (1000, p.boolean (true)));
+        cases.emplace_back ("shared object whose references pass the value limit", p.build (p.array (std::vector<int> (101, thousand))));
+    }
+    {
         // Each level holds the one below twice: 2^60 values from a file of a few hundred bytes.
         P p;
         auto shared = p.array ({});
@@ -267,4 +305,122 @@ TEST (PropertyListXml, RefusesEveryTruncation)
     // Everything before the final end tag is complete is refused.
     for (size_t length = 0; length < valid.rfind ('>'); ++length)
         EXPECT_FALSE (parse (valid.substr (0, length)).isValid()) << length;
+}
+
+TEST (PropertyListBinary, SharedObjectsAreBuiltOnceAndReadAlike)
+{
+    BinaryPropertyList plist;
+    const auto bytes = plist.data (std::string (3000, '\x5a'));
+    const auto text = plist.utf16 (u"shared text \u00e9, past fifteen units");
+    const auto inner = plist.dictionaryOf ({ { "bytes", bytes }, { "text", text } });
+    const auto top = plist.dictionaryOf ({
+        { "first", bytes },
+        { "second", bytes },
+        { "pair", plist.array ({ inner, inner }) },
+        { "label", text },
+    });
+
+    const auto value = parse (plist.build (top));
+
+    ASSERT_EQ (value.kind, Kind::dictionary);
+    const auto& first = value.find ("first")->data();
+    EXPECT_EQ (bytesOf (first), std::string (3000, '\x5a'));
+    EXPECT_EQ (value.find ("second")->data(), first);
+    EXPECT_EQ (value.find ("second")->data().getData(), first.getData()) << "one copy of the bytes";
+
+    const auto& pair = value.find ("pair")->items();
+    ASSERT_EQ (pair.size(), 2u);
+    for (const auto& element : pair)
+    {
+        ASSERT_EQ (element.kind, Kind::dictionary);
+        EXPECT_EQ (element.keys(), juce::StringArray ({ "bytes", "text" }));
+        EXPECT_EQ (element.find ("bytes")->data().getData(), first.getData());
+        EXPECT_EQ (element.find ("text")->string, value.find ("label")->string);
+    }
+    EXPECT_EQ (&pair[0].items(), &pair[1].items());
+    EXPECT_EQ (value.find ("label")->string, juce::String (juce::CharPointer_UTF8 ("shared text \xc3\xa9, past fifteen units")));
+}
+
+TEST (PropertyListBinary, BuildsNoMoreThanAFewTimesTheFile)
+{
+    using P = BinaryPropertyList;
+
+    // Under the value limit, and the shared bytes are built once: what refuses it is 90,000 slots
+    // from a file of 90 KB.
+    {
+        P p;
+        const auto shared = p.data (std::string (16, 'x'));
+        EXPECT_FALSE (parse (p.build (p.array (std::vector<int> (90000, shared)))).isValid());
+    }
+
+    // What presets hold is read whole: a large data value, a few hundred small values.
+    const auto large = std::string (1500000, '\x11');
+    const auto preset = parse (Vexoran::Testing::binaryHostPreset (1635083896, 1450734190, 1450734177, 0, large));
+    ASSERT_EQ (preset.kind, Kind::dictionary);
+    EXPECT_EQ (bytesOf (preset.find ("data")->data()), large);
+
+    P p;
+    std::vector<int> numbers;
+    for (int i = 0; i < 500; ++i)
+        numbers.push_back (p.integer (i * 1000));
+    const auto list = parse (p.build (p.array (numbers)));
+    ASSERT_EQ (list.items().size(), 500u);
+    EXPECT_TRUE (list.items()[499].isNumberEqualTo (499000));
+}
+
+TEST (PropertyListXml, ReadsALargeDataValue)
+{
+    const auto decoded = std::string (1500000, '\x11');
+    const auto value = parse (xmlPlist ("<dict><key>data</key><data>"
+                                        + juce::Base64::toBase64 (decoded.data(), decoded.size()).toStdString()
+                                        + "</data></dict>"));
+    ASSERT_EQ (value.kind, Kind::dictionary);
+    EXPECT_EQ (bytesOf (value.find ("data")->data()), decoded);
+}
+
+// A file at the migration's 2 MiB size limit with one object referred to 99,000 times describes
+// about 190 GB when every reference gets its own copy. Read in a child under an address-space
+// limit, it must either be refused or be held once.
+TEST (PropertyListBinary, HostileSharingStaysWithinMemory)
+{
+    constexpr size_t fileLimit = 2097152;
+    constexpr int references = 99000;
+
+    const auto hostileFile = [&] (bool asData) {
+        const auto build = [&] (size_t payload) {
+            BinaryPropertyList p;
+            const auto shared = asData ? p.data (std::string (payload, 'x')) : p.ascii (std::string (payload, 'x'));
+            return p.build (p.array (std::vector<int> (references, shared)));
+        };
+        // A payload this large already has the count and offset widths of the final one.
+        const auto overhead = build (size_t (1) << 17).size() - (size_t (1) << 17);
+        return build (fileLimit - overhead);
+    };
+
+    for (const bool asData : { true, false })
+    {
+        const auto file = hostileFile (asData);
+        ASSERT_EQ (file.size(), fileLimit);
+
+        const auto child = Vexoran::Testing::runBoundedChild (
+            [&]() -> std::string {
+                const auto value = parse (file);
+                if (! value.isValid())
+                    return {};
+
+                const auto& items = value.items();
+                const auto sameAsFirst = [&] (const PropertyListValue& v) {
+                    return asData ? v.data().getData() == items[0].data().getData()
+                                  : v.string.getCharPointer() == items[0].string.getCharPointer();
+                };
+                if (items.size() != references || ! std::all_of (items.begin(), items.end(), sameAsFirst))
+                    return "read, but not as one shared object";
+                return {};
+            },
+            std::chrono::seconds (60),
+            512ull << 20);
+
+        EXPECT_TRUE (child.succeeded()) << (asData ? "data: " : "string: ") << child.describe();
+        EXPECT_LT (child.peakGrowthBytes, 64ull << 20) << (asData ? "data" : "string");
+    }
 }

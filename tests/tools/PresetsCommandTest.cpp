@@ -54,6 +54,49 @@ TEST_F (PresetsCommand, ImportPrintsTheGroupOrOneFailureLine)
     EXPECT_TRUE (result.error.endsWith ("missing.zip' does not exist")) << result.error;
 }
 
+TEST_F (PresetsCommand, AStopDuringAnImportLeavesTheLibraryAsItWasWithNoStagingFolder)
+{
+    writePreset ("Mine.preset");
+    writePreset ("Packs/Glue/Tape.preset");
+    rescan();
+
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 400; ++i)
+        entries.push_back (zipEntry ("Hit " + juce::String (i) + ".preset", "<Vexoran note=\"" + juce::String::repeatedString ("x", 4000) + "\"/>"));
+    const auto pack = scratch.getChildFile ("Big.zip");
+    ASSERT_TRUE (writeZip (pack, entries));
+
+    const auto libraryFiles = [this] {
+        juce::StringArray paths;
+        for (const auto& file : userFolder.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, true))
+            paths.add (file.getRelativePathFrom (userFolder));
+        paths.sort (false);
+        return paths;
+    };
+    const auto stagingFolders = [this] { return userFolder.findChildFiles (juce::File::findDirectories, false, ".import-*").size(); };
+    const auto before = libraryFiles();
+
+    // The stop comes once the import has its staging folder: while it still runs, or when it
+    // has staged everything but not yet moved anything in.
+    bool stagingSeen = false;
+    const auto result = PresetsTool::importPresets (library(), pack, [&] {
+        stagingSeen = stagingFolders() > 0;
+        return stagingSeen;
+    });
+
+    EXPECT_TRUE (stagingSeen);
+    EXPECT_TRUE (result.interrupted);
+    EXPECT_EQ (result.output, "");
+    EXPECT_EQ (stagingFolders(), 0);
+    EXPECT_EQ (libraryFiles(), before);
+    EXPECT_FALSE (library().hasImportJob());
+
+    // The library works on: the same archive imports whole afterwards.
+    const auto again = run ({ "import", pack.getFullPathName() });
+    EXPECT_EQ (again.exitCode, 0) << again.error;
+    EXPECT_EQ (userFolder.getChildFile ("Packs/Big").getNumberOfChildFiles (juce::File::findFiles, "*.preset"), 400);
+}
+
 TEST_F (PresetsCommand, ExportTakesPresetAndGroupNames)
 {
     writePreset ("Warm.preset");

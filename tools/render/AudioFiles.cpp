@@ -56,29 +56,54 @@ LoadedAudio readAudioFile (const juce::File& file)
     return loaded;
 }
 
-juce::String writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bitDepth)
+WavOutput::WavOutput (const juce::File& file, double sampleRate, int channels, int bitDepth)
+    : target (file), temporary (file)
 {
-    juce::TemporaryFile temporary (file);
+    auto stream = temporary.getFile().createOutputStream();
+    if (stream == nullptr)
     {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            return "cannot write '" + file.getFullPathName() + "'";
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> out (stream.release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (out.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), bitDepth, {}, 0));
-        if (writer == nullptr)
-            return "cannot write a " + juce::String (bitDepth) + "-bit WAV at " + juce::String (sampleRate) + " Hz";
-        out.release(); // the writer owns the stream now
-
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            return "cannot write '" + file.getFullPathName() + "': the disk refused the data";
+        error = "cannot write '" + target.getFullPathName() + "'";
+        return;
     }
 
+    juce::WavAudioFormat wav;
+    writer.reset (wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), bitDepth, {}, 0));
+    if (writer == nullptr)
+    {
+        error = "cannot write a " + juce::String (bitDepth) + "-bit WAV at " + juce::String (sampleRate) + " Hz";
+        return;
+    }
+    stream.release(); // the writer owns the stream now
+}
+
+WavOutput::~WavOutput()
+{
+    writer.reset(); // closes the file before the temporary object deletes it
+}
+
+bool WavOutput::write (const juce::AudioBuffer<float>& audio, int start, int numSamples)
+{
+    if (error.isNotEmpty())
+        return false;
+
+    if (! writer->writeFromAudioSampleBuffer (audio, start, numSamples))
+    {
+        error = "cannot write '" + target.getFullPathName() + "': the disk refused the data";
+        return false;
+    }
+    return true;
+}
+
+juce::String WavOutput::commit()
+{
+    if (error.isNotEmpty())
+        return error;
+
+    // The writer completes the header's sizes as it closes.
+    writer.reset();
     if (! temporary.overwriteTargetFileWithTemporary())
-        return "cannot replace '" + file.getFullPathName() + "'";
-    return {};
+        error = "cannot replace '" + target.getFullPathName() + "'";
+    return error;
 }
 
 bool isSameFile (const juce::File& a, const juce::File& b)

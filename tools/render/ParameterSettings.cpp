@@ -2,6 +2,9 @@
 
 #include "engine/ParameterLayout.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace Vexoran::Render
 {
 namespace
@@ -94,15 +97,34 @@ juce::String applySetting (juce::AudioProcessorValueTreeState& parameters, const
 
 juce::String describeParameters()
 {
-    juce::String text;
+    struct Row
+    {
+        juce::String id, name, range, defaultText;
+    };
+
+    std::vector<Row> rows;
     for (const auto& spec : parameterSpecs())
     {
         const auto defaultText = spec.kind == ParameterSpec::Kind::choice ? (*spec.choices)[static_cast<int> (spec.defaultValue)]
                                  : spec.kind == ParameterSpec::Kind::boolean ? juce::String (spec.defaultValue >= 0.5f ? "on" : "off")
                                                                              : formatNumber (spec.defaultValue);
-        text << juce::String (spec.id).paddedRight (' ', 20) << juce::String (spec.name).paddedRight (' ', 20)
-             << rangeText (spec).paddedRight (' ', 36) << "default " << defaultText << "\n";
+        rows.push_back ({ spec.id, spec.name, rangeText (spec), defaultText });
     }
+
+    // Each column as wide as its longest entry, then a gap, so no entry runs into the next.
+    constexpr int gap = 2;
+    int idWidth = 0, nameWidth = 0, rangeWidth = 0;
+    for (const auto& row : rows)
+    {
+        idWidth = std::max (idWidth, row.id.length());
+        nameWidth = std::max (nameWidth, row.name.length());
+        rangeWidth = std::max (rangeWidth, row.range.length());
+    }
+
+    juce::String text;
+    for (const auto& row : rows)
+        text << row.id.paddedRight (' ', idWidth + gap) << row.name.paddedRight (' ', nameWidth + gap)
+             << row.range.paddedRight (' ', rangeWidth + gap) << "default " << row.defaultText << "\n";
     return text;
 }
 } // namespace Vexoran::Render

@@ -9,6 +9,7 @@ namespace Vexoran::Render
     empty on success. Nothing is changed on error. */
 juce::String applySetting (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, const juce::String& valueText);
 
-/** One line per parameter: ID, name, range and default. */
+/** One line per parameter: ID, name, range and "default <value>", in columns as wide as
+    their longest entry and two spaces apart. */
 juce::String describeParameters();
 } // namespace Vexoran::Render

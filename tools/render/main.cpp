@@ -5,7 +5,9 @@
 #include "PresetChoice.h"
 #include "RenderOptions.h"
 #include "SnapshotSupport.h"
+#include "StopSignals.h"
 
+#include "diagnostics/SessionLog.h"
 #include "editor/EditorSnapshot.h"
 #include "engine/VexoranAudioProcessor.h"
 
@@ -17,10 +19,22 @@ namespace
 {
 constexpr double progressAfterSeconds = 5.0; // shorter renders finish before a bar helps
 
+// True while a progress bar stands on the terminal without its line end.
+bool progressLineOpen = false;
+
 int failWith (const juce::String& message)
 {
     std::cerr << "vexoran-render: " << message << std::endl;
     return 1;
+}
+
+/** A stop signal ended the run before it changed any file. */
+int interrupted()
+{
+    if (progressLineOpen)
+        std::cerr << "\n";
+    std::cerr << "vexoran-render: interrupted" << std::endl;
+    return Vexoran::Tools::exitStatusForSignal (Vexoran::Tools::stopSignal());
 }
 
 std::function<void (double)> progressBar (bool wanted)
@@ -37,7 +51,8 @@ std::function<void (double)> progressBar (bool wanted)
         const auto filled = static_cast<int> (fraction * width);
         std::fprintf (stderr, "\r[%s%s] %3d%%", std::string (static_cast<size_t> (filled), '#').c_str(),
                       std::string (static_cast<size_t> (width - filled), '.').c_str(), percent);
-        if (percent >= 100)
+        progressLineOpen = percent < 100;
+        if (! progressLineOpen)
             std::fprintf (stderr, "\n");
         std::fflush (stderr);
     };
@@ -78,6 +93,9 @@ int runSnapshot (const Vexoran::Render::RenderOptions& options)
     const auto drawn = Vexoran::EditorSnapshot::render (processor, snapshot);
     processor.releaseResources();
 
+    if (Vexoran::Tools::stopRequested())
+        return interrupted();
+
     if (drawn.error.isNotEmpty() || ! drawn.image.isValid())
         return failWith ("cannot draw the editor: " + (drawn.error.isNotEmpty() ? drawn.error : juce::String ("no image")));
 
@@ -112,7 +130,10 @@ int run (const juce::StringArray& arguments)
     if (options.listPresets)
     {
         VexoranAudioProcessor processor;
-        std::cout << describePresets (processor.getPresetManager());
+        const auto text = describePresets (processor.getPresetManager());
+        if (Vexoran::Tools::stopRequested())
+            return interrupted();
+        std::cout << text;
         return 0;
     }
     if (options.snapshotPath.isNotEmpty())
@@ -138,6 +159,9 @@ int run (const juce::StringArray& arguments)
             return failWith (input.error);
     }
 
+    if (Vexoran::Tools::stopRequested())
+        return interrupted();
+
     VexoranAudioProcessor processor;
     if (const auto error = applyPresetAndSettings (processor, options); error.isNotEmpty())
         return failWith (error);
@@ -148,17 +172,17 @@ int run (const juce::StringArray& arguments)
     settings.keepLatency = options.keepLatency;
     const auto longRender = input.audio.getNumSamples() > progressAfterSeconds * input.sampleRate;
     settings.onProgress = progressBar (longRender && ! options.quiet);
+    settings.stopRequested = [] { return Vexoran::Tools::stopRequested(); };
 
-    const auto result = renderOffline (processor, input.audio, settings);
+    const auto result = renderToWavFile (processor, input.audio, settings, output, options.bitDepth);
+    if (result.interrupted)
+        return interrupted();
     if (result.error.isNotEmpty())
         return failWith (result.error);
 
-    if (const auto error = writeWavFile (output, result.audio, input.sampleRate, options.bitDepth); error.isNotEmpty())
-        return failWith (error);
-
     if (! options.quiet)
-        std::cout << "wrote " << output.getFullPathName() << " (" << result.audio.getNumChannels() << " ch, "
-                  << input.sampleRate << " Hz, " << result.audio.getNumSamples() << " frames, latency " << result.latency
+        std::cout << "wrote " << output.getFullPathName() << " (" << input.audio.getNumChannels() << " ch, "
+                  << input.sampleRate << " Hz, " << result.frames << " frames, latency " << result.latency
                   << (options.keepLatency ? " kept" : " removed") << ")" << std::endl;
     return 0;
 }
@@ -166,6 +190,11 @@ int run (const juce::StringArray& arguments)
 
 int main (int argc, char** argv)
 {
+    Vexoran::Tools::catchStopSignals();
+    // A render is not a plug-in session: it must neither hide a host's crash from the plug-in's
+    // next start nor be taken for one.
+    Vexoran::Diagnostics::keepProcessOutOfSharedLog();
+
     juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray arguments;
