@@ -17,12 +17,6 @@ constexpr float highCorner = 6000.0f;
 constexpr float maximumExtraDrive = 12.6f;
 constexpr float halfPi = juce::MathConstants<float>::halfPi;
 
-// sin (theta) on -pi/2 .. pi/2 as an odd polynomial, on four samples at once.
-inline Quad sine (Quad theta) noexcept
-{
-    const auto t2 = theta * theta;
-    return theta * (Quad (1.0f) + t2 * (Quad (-0.16666648f) + t2 * (Quad (0.008332899f) + t2 * (Quad (-0.00019800862f) + t2 * Quad (0.0000025904228f)))));
-}
 } // namespace
 
 double CrunchShaper::besselI0 (double x) noexcept
@@ -126,15 +120,25 @@ void CrunchShaper::setAmount (float crunch) noexcept
     compensation = 1.0f / std::sqrt (drive);
 }
 
-float CrunchShaper::processSample (int channel, float x) noexcept
+float CrunchShaper::emphasise (int channel, float x) noexcept
+{
+    auto& state = channels[static_cast<size_t> (channel)];
+    const auto m = bandLowPass.lowPass (channel, bandHighPass.highPass (channel, x));
+
+    state.preEmphasis = m + emphasisCoefficient * (state.preEmphasis - m);
+    return state.preEmphasis + emphasisGain * (m - state.preEmphasis);
+}
+
+void CrunchShaper::emphasise (int channel, const float* input, float* emphasised, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        emphasised[i] = emphasise (channel, input[i]);
+}
+
+float CrunchShaper::shapeEmphasised (int channel, float emphasised) noexcept
 {
     auto& state = channels[static_cast<size_t> (channel)];
     const auto a = emphasisCoefficient;
-
-    const auto m = bandLowPass.lowPass (channel, bandHighPass.highPass (channel, x));
-
-    state.preEmphasis = m + a * (state.preEmphasis - m);
-    const auto emphasised = state.preEmphasis + emphasisGain * (m - state.preEmphasis);
 
     state.input[static_cast<size_t> (state.inputPosition)] = emphasised;
     state.input[static_cast<size_t> (state.inputPosition + inputHistory)] = emphasised;
@@ -151,7 +155,7 @@ float CrunchShaper::processSample (int channel, float x) noexcept
     sums[0] = sums[0] + tapsFor (inputHistory - 1) * Quad (window[inputHistory - 1]);
 
     const auto y = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-    const auto shaped = sine (clampMagnitude (Quad (drive) * y, halfPi)) * Quad (compensation);
+    const auto shaped = quarterTurnSine (clampMagnitude (Quad (drive) * y, halfPi)) * Quad (compensation);
 
     const auto* frames = state.shaped.data() + state.shapedPosition * factor; // frames n - 24 .. n - 1
     Quad decimatedSums[4] { 0.0f, 0.0f, 0.0f, 0.0f };

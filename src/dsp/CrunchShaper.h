@@ -45,9 +45,20 @@ public:
     void setAmount (float crunch) noexcept;
 
     /** Runs one base-rate sample of channel 0 or 1; the result lags x by 24 samples. */
-    float processSample (int channel, float x) noexcept;
+    float processSample (int channel, float x) noexcept { return shapeEmphasised (channel, emphasise (channel, x)); }
+
+    /** The first half of processSample() over a run of samples of one channel: the band filters
+        and the pre-emphasis, whose states chain from sample to sample, so a run of them keeps
+        the processor busy where one sample at a time would wait. */
+    void emphasise (int channel, const float* input, float* emphasised, int numSamples) noexcept;
+
+    /** The second half of processSample(): the 4x sine shaping and the de-emphasis of one
+        sample that emphasise() produced. */
+    float shapeEmphasised (int channel, float emphasised) noexcept;
 
 private:
+    float emphasise (int channel, float x) noexcept;
+
     struct ChannelState
     {
         // Each history is stored twice in a row so that a window never wraps. The shaped 4x

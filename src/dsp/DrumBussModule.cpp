@@ -282,12 +282,66 @@ void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, si
     if (crunchFade.startBlock (crunchOn))
         crunchShaper.reset();
 
-    const auto detectorScale = 1.0f / static_cast<float> (channels);
+    // Within a block the crunch can only stop, never start: its filters run for the whole block
+    // while it is anything but off (after it stops they are cleared before it starts again).
+    const bool crunchFilters = crunchFade.getState() != CrunchFade::off;
+
     std::array<float*, bandStageChannels> data {};
     for (size_t ch = 0; ch < channels; ++ch)
         data[ch] = block.getChannelPointer (ch);
 
-    for (size_t i = 0; i < numSamples; ++i)
+    for (size_t start = 0; start < numSamples; start += chunkLength)
+    {
+        const auto length = std::min (chunkLength, numSamples - start);
+        Chunk chunk;
+
+        // The filters whose states chain from sample to sample run first over the whole chunk,
+        // so their chains overlap; then the shaping goes sample by sample.
+        splitChunk (data, channels, start, length, chunk);
+        if (crunchFilters)
+            for (size_t ch = 0; ch < channels; ++ch)
+                crunchShaper.emphasise (static_cast<int> (ch), data[ch] + start, chunk.crunchInput[ch].data(), static_cast<int> (length));
+
+        shapeChunk (data, channels, start, length, chunk, wanted, crunchOn);
+    }
+}
+
+void DrumBussModule::splitChunk (const std::array<float*, bandStageChannels>& data, size_t channels, size_t start, size_t length, Chunk& chunk) noexcept
+{
+    auto position = delayPosition;
+
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto& ring = delayRings[ch];
+        position = delayPosition;
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            auto& slot = ring[static_cast<size_t> (position)];
+            chunk.delayed[ch][i] = slot;
+            slot = data[ch][start + i];
+            position = position + 1 == bandStageDelay ? 0 : position + 1;
+        }
+    }
+
+    delayPosition = position;
+
+    for (size_t i = 0; i < length; ++i)
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            const auto c = static_cast<int> (ch);
+            float rest;
+            split150.split (c, chunk.delayed[ch][i], chunk.low[ch][i], rest);
+            split6000.split (c, rest, chunk.mid[ch][i], chunk.high[ch][i]);
+        }
+}
+
+void DrumBussModule::shapeChunk (const std::array<float*, bandStageChannels>& data, size_t channels, size_t start, size_t length,
+                                 const Chunk& chunk, bool wanted, bool crunchOn) noexcept
+{
+    const auto detectorScale = 1.0f / static_cast<float> (channels);
+
+    for (size_t i = 0; i < length; ++i)
     {
         const auto position = crunchFade.next (crunchOn);
         const bool runCrunch = crunchFade.getState() != CrunchFade::off || position > 0.0f;
@@ -298,19 +352,9 @@ void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, si
         if (dampStepsLeft > 0)
             advanceDamp();
 
-        std::array<float, bandStageChannels> input {}, delayed {};
         auto detectorSum = 0.0f;
-
         for (size_t ch = 0; ch < channels; ++ch)
-        {
-            auto& slot = delayRings[ch][static_cast<size_t> (delayPosition)];
-            input[ch] = data[ch][i];
-            delayed[ch] = slot;
-            slot = input[ch];
-            detectorSum += delayed[ch];
-        }
-
-        delayPosition = delayPosition + 1 == bandStageDelay ? 0 : delayPosition + 1;
+            detectorSum += chunk.delayed[ch][i];
 
         const auto dynamicsGain = transientShaper.processSample (detectorSum * detectorScale);
         const auto boomLevel = boomRamp.getNextValue();
@@ -318,14 +362,13 @@ void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, si
         for (size_t ch = 0; ch < channels; ++ch)
         {
             const auto c = static_cast<int> (ch);
-            const auto x24 = delayed[ch];
+            const auto x24 = chunk.delayed[ch][i];
+            const auto low = chunk.low[ch][i];
+            const auto mid = chunk.mid[ch][i];
+            const auto high = chunk.high[ch][i];
 
             // The crunch path lags its input by 24 samples, so it lines up with x24.
-            const auto crunched = runCrunch ? crunchShaper.processSample (c, input[ch]) : 0.0f;
-
-            float low, rest, mid, high;
-            split150.split (c, x24, low, rest);
-            split6000.split (c, rest, mid, high);
+            const auto crunched = runCrunch ? crunchShaper.shapeEmphasised (c, chunk.crunchInput[ch][i]) : 0.0f;
 
             auto midMixed = mid;
             if (fade >= 1.0f)
@@ -351,7 +394,7 @@ void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, si
 
             // Both paths are 24 samples late, so they fade without a comb at the crossovers'
             // delay; at rest the stage's own output passes untouched.
-            data[ch][i] = bandFade >= 1.0f ? output : x24 + (output - x24) * fadeCurve (bandFade);
+            data[ch][start + i] = bandFade >= 1.0f ? output : x24 + (output - x24) * fadeCurve (bandFade);
         }
     }
 }
@@ -409,34 +452,19 @@ void DrumBussModule::matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noe
     for (auto& allPass : matchDamp)
         allPass.a = (6.0 * b0 - 1.0) / (4.0 * b0 + 1.0);
 
-    const auto matchChannel = [this, numSamples] (int set, float* samples) {
-        auto value = dryBandFadeStart;
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            value = nextFade (value, dryBandFadeRising);
-            const auto matched = matchSample (set, samples[i]);
-            samples[i] = value >= 1.0f ? matched : samples[i] + (matched - samples[i]) * fadeCurve (value);
-        }
-    };
-
-    matchChannel (0, dry.getChannelPointer (0));
-
-    if (numChannels == 2)
-    {
-        matchChannel (1, dry.getChannelPointer (1));
-        return;
-    }
-
-    // Channels beyond the first share one set of filters, sample by sample.
+    // Channel 0 has its own filters, every further channel shares the second set. The channels
+    // go sample by sample together, so the filters' chains of one overlap with the other's.
     auto value = dryBandFadeStart;
     for (size_t i = 0; i < numSamples; ++i)
     {
         value = nextFade (value, dryBandFadeRising);
-        for (size_t ch = 1; ch < numChannels; ++ch)
+        const auto weight = value >= 1.0f ? 1.0f : fadeCurve (value);
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
         {
             auto* data = dry.getChannelPointer (ch);
-            const auto matched = matchSample (1, data[i]);
-            data[i] = value >= 1.0f ? matched : data[i] + (matched - data[i]) * fadeCurve (value);
+            const auto matched = matchSample (ch == 0 ? 0 : 1, data[i]);
+            data[i] = value >= 1.0f ? matched : data[i] + (matched - data[i]) * weight;
         }
     }
 }

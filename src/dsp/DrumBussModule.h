@@ -109,7 +109,19 @@ private:
     void startBandStage (size_t channels) noexcept;
     void stopBandStage() noexcept;
     void delayOnly (const juce::dsp::AudioBlock<float>& block, size_t channels) noexcept;
+    // The band stage works through a block in chunks: the delayed input, its three bands and the
+    // crunch's emphasised input of each channel.
+    static constexpr size_t chunkLength = 128;
+    using ChunkSignal = std::array<std::array<float, chunkLength>, bandStageChannels>;
+    struct Chunk
+    {
+        ChunkSignal delayed, low, mid, high, crunchInput;
+    };
+
     void runBandStage (const juce::dsp::AudioBlock<float>& block, size_t channels, bool wanted) noexcept;
+    void splitChunk (const std::array<float*, bandStageChannels>& data, size_t channels, size_t start, size_t length, Chunk& chunk) noexcept;
+    void shapeChunk (const std::array<float*, bandStageChannels>& data, size_t channels, size_t start, size_t length,
+                     const Chunk& chunk, bool wanted, bool crunchOn) noexcept;
     void advanceDamp() noexcept;
     float dampSample (float x, float& state) const noexcept;
     float matchSample (int set, float x) noexcept;

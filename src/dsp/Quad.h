@@ -132,4 +132,22 @@ inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
 inline float squareRoot (float a) noexcept { return std::sqrt (a); }
 inline float clampMagnitude (float a, float limit) noexcept { return juce::jlimit (-limit, limit, a); }
 inline float choosePositive (float a, float ifPositive, float otherwise) noexcept { return a > 0.0f ? ifPositive : otherwise; }
+
+/** sin (theta) for theta in -pi/2 .. pi/2, as an odd polynomial within 1e-7 of the exact one. */
+template <typename T>
+inline T quarterTurnSine (T theta) noexcept
+{
+    const auto t2 = theta * theta;
+    return theta * (T (1.0f) + t2 * (T (-0.16666648f) + t2 * (T (0.008332899f) + t2 * (T (-0.00019800862f) + t2 * T (0.0000025904228f)))));
+}
+
+/** sin (theta) for theta in 0 .. 2 pi: sin x = -sin (x - pi), and u = x - pi folds into
+    -pi/2 .. pi/2 as 2 clamp (u) - u, where the sine is the same. */
+template <typename T>
+inline T fullTurnSine (T theta) noexcept
+{
+    const auto u = theta - T (juce::MathConstants<float>::pi);
+    const auto folded = T (2.0f) * clampMagnitude (u, juce::MathConstants<float>::halfPi) - u;
+    return T (0.0f) - quarterTurnSine (folded);
+}
 } // namespace Vexoran

@@ -1,5 +1,7 @@
 #include "dsp/TapeModule.h"
 
+#include "dsp/Quad.h"
+
 #include "dsp/Tanh.h"
 
 #include <cmath>
@@ -17,8 +19,10 @@ constexpr int wet0 = 0, wetOthers = 1, dry0 = 2, dryOthers = 3;
 constexpr float quietScrape = 1.0e-4f;
 constexpr float quietDropout = 1.0e-5f;
 
+} // namespace
+
 // The four ring positions around a fractional read position, shared by every ring.
-struct ReadPoint
+struct TapeModule::ReadPoint
 {
     int i0, i1, i2, i3;
     float f;
@@ -41,6 +45,8 @@ struct ReadPoint
     }
 };
 
+namespace
+{
 void advancePhase (float& phase, float increment) noexcept
 {
     phase += increment;
@@ -323,41 +329,64 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
         }
         dropoutGain += (dropoutTarget - dropoutGain) * 0.02f;
 
-        const auto modulation = (shape.a4 * std::sin (flutterPhase2) + shape.a3 * std::sin (flutterPhase1) + 0.4f * shape.a1 * drift.smoothed
-                                 + shape.a1 * std::sin (wowPhase1) + 0.7f * shape.a2 * std::sin (wowPhase2) + scrape.smoothed)
+        // The four oscillators' sines at once.
+        alignas (16) float phases[4] { flutterPhase2, flutterPhase1, wowPhase1, wowPhase2 };
+        fullTurnSine (Quad::load (phases)).store (phases);
+        const auto modulation = (shape.a4 * phases[0] + shape.a3 * phases[1] + 0.4f * shape.a1 * drift.smoothed
+                                 + shape.a1 * phases[2] + 0.7f * shape.a2 * phases[3] + scrape.smoothed)
                                 * shape.depth;
         const auto m = juce::jlimit (-excursion, excursion, modulation);
         const auto d = juce::jlimit (4.0f, 16380.0f, static_cast<float> (baseDelay) + m);
         const ReadPoint point (static_cast<double> (writePosition) - static_cast<double> (d) + ringSize);
 
-        for (size_t ch = 0; ch < numChannels; ++ch)
-        {
-            const auto others = ch > 0;
-            auto* w = ring (others ? wetOthers : wet0);
-            auto* data = wet.getChannelPointer (ch);
-
-            w[writePosition] = data[i];
-            auto y = shape.sat.apply (point.read (w));
-
-            if (shape.wearAmount > 0.0f)
-            {
-                auto& state = wearState[others ? 1 : 0];
-                state = y * (1.0f - shape.wearCoefficient) + state * shape.wearCoefficient;
-                y = state * shape.wearAmount + y * (1.0f - shape.wearAmount);
-            }
-
-            data[i] = y * dropoutGain;
-
-            if (ch < dryChannels)
-            {
-                auto* r = ring (others ? dryOthers : dry0);
-                auto* dryData = dry->getChannelPointer (ch);
-                r[writePosition] = dryData[i];
-                dryData[i] = point.read (r);
-            }
-        }
+        if (numChannels == 2)
+            processStereoFrame (wet, dry, dryChannels, i, point, shape);
+        else
+            for (size_t ch = 0; ch < numChannels; ++ch)
+                processChannelSample (wet, dry, dryChannels, ch, i, point, shape, shape.sat.apply (writeAndRead (wet, ch, i, point)));
 
         writePosition = (writePosition + 1) & mask;
+    }
+}
+float TapeModule::writeAndRead (const juce::dsp::AudioBlock<float>& wet, size_t ch, size_t i, const ReadPoint& point) noexcept
+{
+    auto* w = ring (ch > 0 ? wetOthers : wet0);
+    w[writePosition] = wet.getChannelPointer (ch)[i];
+    return point.read (w);
+}
+
+void TapeModule::processStereoFrame (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
+                                     size_t i, const ReadPoint& point, const Shape& shape) noexcept
+{
+    // Both channels' reads first, so the saturation's four tanh go at once.
+    auto left = writeAndRead (wet, 0, i, point);
+    auto right = writeAndRead (wet, 1, i, point);
+    shape.sat.applyPair (left, right);
+    processChannelSample (wet, dry, dryChannels, 0, i, point, shape, left);
+    processChannelSample (wet, dry, dryChannels, 1, i, point, shape, right);
+}
+
+void TapeModule::processChannelSample (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
+                                       size_t ch, size_t i, const ReadPoint& point, const Shape& shape, float saturated) noexcept
+{
+    const auto others = ch > 0;
+    auto y = saturated;
+
+    if (shape.wearAmount > 0.0f)
+    {
+        auto& state = wearState[others ? 1 : 0];
+        state = y * (1.0f - shape.wearCoefficient) + state * shape.wearCoefficient;
+        y = state * shape.wearAmount + y * (1.0f - shape.wearAmount);
+    }
+
+    wet.getChannelPointer (ch)[i] = y * dropoutGain;
+
+    if (ch < dryChannels)
+    {
+        auto* r = ring (others ? dryOthers : dry0);
+        auto* dryData = dry->getChannelPointer (ch);
+        r[writePosition] = dryData[i];
+        dryData[i] = point.read (r);
     }
 }
 } // namespace Vexoran
