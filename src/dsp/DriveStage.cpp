@@ -31,20 +31,6 @@ constexpr int primeLength = 256;
 // at most 0.03 dB against the two paths added in phase, from 15 Hz up.
 constexpr double phaseLeadCorner = 39.1;
 
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, int maximumBlockSize)
-{
-    auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (static_cast<size_t> (numChannels));
-    oversampler->clearOversamplingStages();
-    oversampler->addOversamplingStage (juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                       upTransitionWidth,
-                                       upStopbandDb,
-                                       downTransitionWidth,
-                                       downStopbandDb);
-    oversampler->setUsingIntegerLatency (true);
-    oversampler->initProcessing (static_cast<size_t> (maximumBlockSize));
-    return oversampler;
-}
-
 // Keeps the newest `length` samples of each channel of `recent`, oldest first.
 void keepNewest (juce::AudioBuffer<float>& recent, int length, const juce::dsp::AudioBlock<const float>& block) noexcept
 {
@@ -172,10 +158,13 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
     maximumBlockSize = std::max (1, static_cast<int> (spec.maximumBlockSize));
     numChannels = std::max (1, static_cast<int> (spec.numChannels));
 
-    oversampler = makeOversampler (numChannels, maximumBlockSize);
-    dryOversampler = makeOversampler (numChannels, maximumBlockSize);
+    for (auto* filters : { &oversampler, &dryOversampler })
+        filters->prepare (numChannels, maximumBlockSize, upTransitionWidth, upStopbandDb, downTransitionWidth, downStopbandDb);
 
-    latency = static_cast<int> (oversampler->getLatencyInSamples() + 0.5f);
+    const auto uncompensated = oversampler.getLatencyInSamples();
+    wholeLatency.prepare (uncompensated, numChannels);
+    dryWholeLatency.prepare (uncompensated, numChannels);
+    latency = static_cast<int> (uncompensated + wholeLatency.delay + 0.5f);
     latencyDelay.prepare ({ spec.sampleRate, static_cast<juce::uint32> (maximumBlockSize), static_cast<juce::uint32> (numChannels) },
                           std::max (1, latency));
     latencyDelay.setDelay (latency);
@@ -213,13 +202,15 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
     recentDry.setSize (numChannels, recentDryLength);
     dryPrimeScratch.setSize (numChannels, recentDryLength);
 
+    prepared = true;
     reset();
 }
 
 void DriveStage::reset() noexcept
 {
-    if (oversampler != nullptr)
-        oversampler->reset();
+    oversampler.reset();
+    wholeLatency.reset();
+    dryWholeLatency.reset();
 
     latencyDelay.reset();
     preShelf0.reset();
@@ -228,8 +219,7 @@ void DriveStage::reset() noexcept
     dcBlockerOthers.reset();
     recentInput.clear();
 
-    if (dryOversampler != nullptr)
-        dryOversampler->reset();
+    dryOversampler.reset();
     for (auto& lead : phaseLeads)
         lead.reset();
     dryOffsetDelay.reset();
@@ -251,7 +241,7 @@ float DriveStage::nextFade (float value, bool rising) const noexcept
 
 void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    if (oversampler == nullptr || block.getNumSamples() == 0 || block.getNumChannels() == 0)
+    if (! prepared || block.getNumSamples() == 0 || block.getNumChannels() == 0)
         return;
 
     const auto channels = std::min (block.getNumChannels(), static_cast<size_t> (numChannels));
@@ -345,7 +335,8 @@ void DriveStage::prime() noexcept
     // Restarting from old filter states would replay audio from the last time the drive ran;
     // instead the oversampler and filters start clear and hear the recent input first, as
     // if they had been running all along (the ramp sits at 0 here, so nothing is shaped).
-    oversampler->reset();
+    oversampler.reset();
+    wholeLatency.reset();
     preShelf0.reset();
     preShelfOthers.reset();
     dcBlocker0.reset();
@@ -362,7 +353,7 @@ void DriveStage::prime() noexcept
 
 void DriveStage::runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool moving) noexcept
 {
-    auto up = oversampler->processSamplesUp (chunk);
+    auto up = oversampler.processSamplesUp (chunk);
     const auto numUp = up.getNumSamples();
 
     // The ramp advances once per oversampled sample, so 20 ms of steps pass in 10 ms of audio.
@@ -392,8 +383,8 @@ void DriveStage::runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool
         default: shapeChannels<soft> (up, rampMoving, constantGain); break;
     }
 
-    auto output = chunk;
-    oversampler->processSamplesDown (output);
+    oversampler.processSamplesDown (chunk);
+    wholeLatency.process (chunk);
 }
 
 template <int curveMode>
@@ -450,7 +441,7 @@ void DriveStage::captureDry (const juce::dsp::AudioBlock<const float>& undelayed
 {
     dryMatchedLength = 0;
 
-    if (dryOversampler == nullptr)
+    if (! prepared)
         return;
 
     const auto numSamples = static_cast<int> (undelayed.getNumSamples());
@@ -479,7 +470,8 @@ void DriveStage::captureDry (const juce::dsp::AudioBlock<const float>& undelayed
 
 void DriveStage::primeDryCopy() noexcept
 {
-    dryOversampler->reset();
+    dryOversampler.reset();
+    dryWholeLatency.reset();
     for (auto& lead : phaseLeads)
         lead.reset();
     dryOffsetDelay.reset();
@@ -494,9 +486,9 @@ void DriveStage::primeDryCopy() noexcept
 
 void DriveStage::runDryCopy (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    dryOversampler->processSamplesUp (block);
-    auto output = block;
-    dryOversampler->processSamplesDown (output);
+    dryOversampler.processSamplesUp (block);
+    dryOversampler.processSamplesDown (block);
+    dryWholeLatency.process (block);
 
     for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
     {
@@ -528,5 +520,57 @@ void DriveStage::matchDry (const juce::dsp::AudioBlock<float>& dry) noexcept
             data[i] = value >= 1.0f ? matched[i] : data[i] + fadeCurve (value) * (matched[i] - data[i]);
         }
     }
+}
+void DriveStage::WholeLatency::prepare (float uncompensatedLatency, int numChannels)
+{
+    // As the framework rounds up: the compensation is 1 - the fraction, kept at or above
+    // 0.618 samples, where the Thiran all-pass stays well behaved.
+    delay = 1.0f - (uncompensatedLatency - std::floor (uncompensatedLatency));
+    if (delay == 1.0f)
+        delay = 0.0f;
+    else if (delay < 0.618f)
+        delay += 1.0f;
+
+    // Split and rejoined as the framework's delay line does, so alpha comes out to the same bit.
+    const auto whole = std::floor (delay);
+    auto fraction = delay - whole;
+    if (fraction < 0.618f && whole >= 1.0f)
+        fraction += 1.0f;
+
+    active = delay > 0.0f;
+    alpha = (1.0f - fraction) / (1.0f + fraction);
+    lastInput.assign (static_cast<size_t> (numChannels), 0.0f);
+    lastOutput.assign (static_cast<size_t> (numChannels), 0.0f);
+}
+
+void DriveStage::WholeLatency::process (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (! active)
+        return;
+
+    const auto channels = std::min (block.getNumChannels(), lastInput.size());
+    for (size_t ch = 0; ch < channels; ++ch)
+    {
+        auto* data = block.getChannelPointer (ch);
+        auto previousInput = lastInput[ch];
+        auto previousOutput = lastOutput[ch];
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            const auto x = data[i];
+            previousOutput = previousInput + alpha * (x - previousOutput);
+            previousInput = x;
+            data[i] = previousOutput;
+        }
+
+        lastInput[ch] = previousInput;
+        lastOutput[ch] = previousOutput;
+    }
+}
+
+void DriveStage::WholeLatency::reset() noexcept
+{
+    std::fill (lastInput.begin(), lastInput.end(), 0.0f);
+    std::fill (lastOutput.begin(), lastOutput.end(), 0.0f);
 }
 } // namespace Vexoran

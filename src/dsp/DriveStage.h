@@ -2,11 +2,11 @@
 
 #include "dsp/BiquadDesign.h"
 #include "dsp/FirstOrderAllPass.h"
+#include "dsp/HalfBandOversampler.h"
 #include "dsp/SampleDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <memory>
 #include <vector>
 
 namespace Vexoran
@@ -86,7 +86,22 @@ private:
     void runDryCopy (const juce::dsp::AudioBlock<float>& block) noexcept;
     float nextFade (float fade, bool rising) const noexcept;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    // The oversampler's latency made whole: a first-order Thiran all-pass over the fraction,
+    // the same arithmetic as the framework's own integer-latency option.
+    struct WholeLatency
+    {
+        float delay = 0.0f; // the fraction's compensation, 0 or 0.618 .. 1.618 samples
+        float alpha = 0.0f;
+        bool active = false;
+        std::vector<float> lastInput, lastOutput;
+
+        void prepare (float uncompensatedLatency, int numChannels);
+        void process (const juce::dsp::AudioBlock<float>& block) noexcept;
+        void reset() noexcept;
+    };
+
+    HalfBandOversampler oversampler;
+    WholeLatency wholeLatency, dryWholeLatency;
     SampleDelay latencyDelay;
     BiquadDesign::Biquad preShelf0, preShelfOthers, dcBlocker0, dcBlockerOthers;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> driveRamp;
@@ -100,7 +115,7 @@ private:
     // The dry path's copy of the oversampler (the same filters, no curve), its phase leads,
     // the offset delay that lines its output up with the delayed dry block, the matched block,
     // and the recent dry input it is primed with.
-    std::unique_ptr<juce::dsp::Oversampling<float>> dryOversampler;
+    HalfBandOversampler dryOversampler;
     std::vector<FirstOrderAllPass> phaseLeads; // heard with their sign turned, see prepare()
     SampleDelay dryOffsetDelay;
     juce::AudioBuffer<float> dryMatched, recentDry, dryPrimeScratch;
@@ -118,6 +133,7 @@ private:
     float fade = 0.0f;
     bool running = false;
     bool freshStart = true;
+    bool prepared = false;
 
     // The fade as it stood at the start of the last processed block, and where it was heading.
     float dryFadeStart = 0.0f;
