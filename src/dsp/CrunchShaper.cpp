@@ -135,6 +135,15 @@ void CrunchShaper::emphasise (int channel, const float* input, float* emphasised
         emphasised[i] = emphasise (channel, input[i]);
 }
 
+void CrunchShaper::emphasisePair (const float* left, const float* right, float* emphasisedLeft, float* emphasisedRight, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        emphasisedLeft[i] = emphasise (0, left[i]);
+        emphasisedRight[i] = emphasise (1, right[i]);
+    }
+}
+
 float CrunchShaper::shapeEmphasised (int channel, float emphasised) noexcept
 {
     auto& state = channels[static_cast<size_t> (channel)];

@@ -52,6 +52,9 @@ public:
         the processor busy where one sample at a time would wait. */
     void emphasise (int channel, const float* input, float* emphasised, int numSamples) noexcept;
 
+    /** emphasise() on channels 0 and 1 together, whose chains then overlap. */
+    void emphasisePair (const float* left, const float* right, float* emphasisedLeft, float* emphasisedRight, int numSamples) noexcept;
+
     /** The second half of processSample(): the 4x sine shaping and the de-emphasis of one
         sample that emphasise() produced. */
     float shapeEmphasised (int channel, float emphasised) noexcept;

@@ -549,22 +549,25 @@ void DriveStage::WholeLatency::process (const juce::dsp::AudioBlock<float>& bloc
         return;
 
     const auto channels = std::min (block.getNumChannels(), lastInput.size());
+
+    // A stereo pair goes sample by sample together, so the two chains overlap.
+    if (channels == 2)
+    {
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+        {
+            left[i] = step (0, left[i]);
+            right[i] = step (1, right[i]);
+        }
+        return;
+    }
+
     for (size_t ch = 0; ch < channels; ++ch)
     {
         auto* data = block.getChannelPointer (ch);
-        auto previousInput = lastInput[ch];
-        auto previousOutput = lastOutput[ch];
-
         for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            const auto x = data[i];
-            previousOutput = previousInput + alpha * (x - previousOutput);
-            previousInput = x;
-            data[i] = previousOutput;
-        }
-
-        lastInput[ch] = previousInput;
-        lastOutput[ch] = previousOutput;
+            data[i] = step (ch, data[i]);
     }
 }
 

@@ -98,6 +98,14 @@ private:
         void prepare (float uncompensatedLatency, int numChannels);
         void process (const juce::dsp::AudioBlock<float>& block) noexcept;
         void reset() noexcept;
+
+        float step (size_t channel, float x) noexcept
+        {
+            const auto y = lastInput[channel] + alpha * (x - lastOutput[channel]);
+            lastInput[channel] = x;
+            lastOutput[channel] = y;
+            return y;
+        }
     };
 
     HalfBandOversampler oversampler;

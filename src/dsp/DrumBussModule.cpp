@@ -298,9 +298,10 @@ void DrumBussModule::runBandStage (const juce::dsp::AudioBlock<float>& block, si
         // The filters whose states chain from sample to sample run first over the whole chunk,
         // so their chains overlap; then the shaping goes sample by sample.
         splitChunk (data, channels, start, length, chunk);
-        if (crunchFilters)
-            for (size_t ch = 0; ch < channels; ++ch)
-                crunchShaper.emphasise (static_cast<int> (ch), data[ch] + start, chunk.crunchInput[ch].data(), static_cast<int> (length));
+        if (crunchFilters && channels == 2)
+            crunchShaper.emphasisePair (data[0] + start, data[1] + start, chunk.crunchInput[0].data(), chunk.crunchInput[1].data(), static_cast<int> (length));
+        else if (crunchFilters)
+            crunchShaper.emphasise (0, data[0] + start, chunk.crunchInput[0].data(), static_cast<int> (length));
 
         shapeChunk (data, channels, start, length, chunk, wanted, crunchOn);
     }
