@@ -6,6 +6,7 @@
 #include <memory>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,17 +218,25 @@ bool readSmallFile (const FolderHandle& folder, const std::string& name, size_t 
     return ok;
 }
 
-bool writeNewFile (const FolderHandle& folder, const std::string& name, const void* data, size_t numBytes)
+namespace
+{
+enum class Flush
+{
+    toDisk,
+    no
+};
+
+bool linkNewFile (const FolderHandle& folder, const std::string& name, const void* data, size_t numBytes,
+                  const std::string& temporary, Flush flush)
 {
     if (! folder.isOpen() || ! isUsableComponent (name))
         return false;
 
-    const auto temporary = temporaryFilePrefix + juce::Uuid().toDashedString().toStdString();
     const auto fd = openat (folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, newFilePermissions);
     if (fd < 0)
         return false;
 
-    auto ok = writeAll (fd, static_cast<const char*> (data), numBytes) && fsync (fd) == 0;
+    auto ok = writeAll (fd, static_cast<const char*> (data), numBytes) && (flush == Flush::no || fsync (fd) == 0);
     ok = close (fd) == 0 && ok;
 
     // The link fails when the name exists, whatever it is: nothing is ever replaced.
@@ -236,21 +245,96 @@ bool writeNewFile (const FolderHandle& folder, const std::string& name, const vo
     unlinkat (folder.get(), temporary.c_str(), 0);
     return ok;
 }
+} // namespace
 
-bool moveWithoutReplacing (const juce::File& from, const juce::File& to)
+bool writeNewFile (const FolderHandle& folder, const std::string& name, const void* data, size_t numBytes)
+{
+    return linkNewFile (folder, name, data, numBytes, temporaryFilePrefix + juce::Uuid().toDashedString().toStdString(), Flush::toDisk);
+}
+
+bool writeNewPrivateFile (const FolderHandle& folder, const std::string& name, const void* data, size_t numBytes)
+{
+    const auto temporary = partFilePrefix + juce::Uuid().toString().substring (0, 8).toStdString();
+    return linkNewFile (folder, name, data, numBytes, temporary, Flush::no);
+}
+
+FolderHandle createFolder (const FolderHandle& parent, const std::string& name)
+{
+    if (! parent.isOpen() || ! isUsableComponent (name) || mkdirat (parent.get(), name.c_str(), newFolderPermissions) != 0)
+        return {};
+
+    return FolderHandle (openat (parent.get(), name.c_str(), folderFlags));
+}
+
+LockResult tryLockFolder (const FolderHandle& folder)
+{
+    if (! folder.isOpen())
+        return LockResult::unavailable;
+
+    for (;;)
+    {
+        if (flock (folder.get(), LOCK_EX | LOCK_NB) == 0)
+            return LockResult::locked;
+        if (errno == EWOULDBLOCK)
+            return LockResult::heldElsewhere;
+        if (errno != EINTR)
+            return LockResult::unavailable;
+    }
+}
+
+LockResult lockFolder (const FolderHandle& folder, int patienceMs)
+{
+    constexpr int pollMs = 2;
+    auto result = tryLockFolder (folder);
+    for (int waited = 0; result == LockResult::heldElsewhere && waited < patienceMs; waited += pollMs)
+    {
+        juce::Thread::sleep (pollMs);
+        result = tryLockFolder (folder);
+    }
+    return result;
+}
+
+#if ! JUCE_MAC
+namespace
+{
+bool nameIsHeld (const juce::File& file)
+{
+    struct stat info {};
+    return lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+
+MoveResult checkThenMove (const char* source, const char* target, const juce::File& to)
+{
+    if (nameIsHeld (to))
+        return MoveResult::targetTaken;
+    return std::rename (source, target) == 0 ? MoveResult::moved : MoveResult::failed;
+}
+} // namespace
+#endif
+
+MoveResult moveUnlessTaken (const juce::File& from, const juce::File& to)
 {
     const auto source = from.getFullPathName().toRawUTF8();
     const auto target = to.getFullPathName().toRawUTF8();
 #if JUCE_LINUX
     if (renameat2 (AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
-        return true;
+        return MoveResult::moved;
+    if (errno == EEXIST)
+        return MoveResult::targetTaken;
     // Some network and user-space file systems cannot promise "no replace"; check, then move.
-    return errno == EINVAL && ! to.exists() && std::rename (source, target) == 0;
+    return errno == EINVAL ? checkThenMove (source, target, to) : MoveResult::failed;
 #elif JUCE_MAC
-    return renamex_np (source, target, RENAME_EXCL) == 0;
+    if (renamex_np (source, target, RENAME_EXCL) == 0)
+        return MoveResult::moved;
+    return errno == EEXIST ? MoveResult::targetTaken : MoveResult::failed;
 #else
-    return ! to.exists() && std::rename (source, target) == 0;
+    return checkThenMove (source, target, to);
 #endif
+}
+
+bool moveWithoutReplacing (const juce::File& from, const juce::File& to)
+{
+    return moveUnlessTaken (from, to) == MoveResult::moved;
 }
 
 juce::File resolvedFolder (const juce::File& folder)

@@ -81,6 +81,35 @@ bool writeNewFile (const FolderHandle& folder, const std::string& name, const vo
 
 /** Temporary names of writeNewFile begin with this. */
 inline constexpr const char* temporaryFilePrefix = ".vexoran-migration-";
+
+/** writeNewFile for a private folder that is published later as a whole: nothing is flushed
+    to disk (a crash before the publish loses the folder anyway), and the temporary name is short
+    and of one fixed form (partFilePrefix and 8 hexadecimal digits), never derived from the name,
+    so every name the file system takes can be written. */
+bool writeNewPrivateFile (const FolderHandle& folder, const std::string& name, const void* data, size_t numBytes);
+
+/** Temporary names of writeNewPrivateFile begin with this. */
+inline constexpr const char* partFilePrefix = ".part-";
+
+/** Makes a new folder of that name (permission 0700) and opens it. Fails when any entry of that
+    name exists already: the folder is known to be the caller's own. */
+FolderHandle createFolder (const FolderHandle& parent, const std::string& name);
+
+enum class LockResult
+{
+    locked,
+    heldElsewhere,
+    unavailable // the file system keeps no such locks
+};
+
+/** Takes the exclusive advisory lock (flock) of the open folder without waiting. The lock stays
+    until the handle is closed, and ends with the process however the process ends: a folder
+    whose lock can be taken is held by nobody alive. Two handles opened separately on one
+    folder exclude each other, also within one process. */
+LockResult tryLockFolder (const FolderHandle& folder);
+
+/** tryLockFolder, asked again every few milliseconds until `patienceMs` have passed. */
+LockResult lockFolder (const FolderHandle& folder, int patienceMs);
 } // namespace Vexoran::Platform
 
 namespace Vexoran::Platform
@@ -88,6 +117,17 @@ namespace Vexoran::Platform
 /** Renames a file or folder to a path that must not exist yet: an entry that appears there
     meanwhile is never replaced (the move fails instead). Both paths must be on one volume. */
 bool moveWithoutReplacing (const juce::File& from, const juce::File& to);
+
+enum class MoveResult
+{
+    moved,
+    targetTaken, // something holds the target's name, even a dangling link: nothing moved
+    failed
+};
+
+/** moveWithoutReplacing that tells a taken name from other failures, so a caller can choose
+    another name and try again. */
+MoveResult moveUnlessTaken (const juce::File& from, const juce::File& to);
 
 /** The folder's path with every symbolic link resolved (realpath), or the path unchanged when
     it cannot be resolved. For folders the system names, such as the user's application-data

@@ -69,7 +69,24 @@ bool hasNoControlCharacters (const juce::String& name)
 }
 
 bool usesPacksLayout (const juce::String& path) { return path.startsWithIgnoreCase (juce::String (Presets::packsFolderName) + "/"); }
+
+constexpr size_t stagingDigits = 32;
+// How long a new import waits for a library that is sweeping the user data folder; after that it
+// goes on without the guard.
+constexpr int sweepWaitMs = 2000;
 } // namespace
+
+bool isStagingFolderName (const std::string& name)
+{
+    const std::string prefix (Presets::stagingPrefix);
+    if (name.size() != prefix.size() + stagingDigits || name.compare (0, prefix.size(), prefix) != 0)
+        return false;
+
+    for (auto i = prefix.size(); i < name.size(); ++i)
+        if (const auto c = name[i]; ! ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
 
 bool isSafePathComponent (const juce::String& component)
 {
@@ -85,15 +102,31 @@ bool isSafePathComponent (const juce::String& component)
         && juce::File::createLegalFileName (component) == component;
 }
 
-PresetManager::ImportJob::ImportJob (const juce::File& sourceToImport, const juce::File& stagingFolder)
-    : juce::Thread (Presets::importThreadName), source (sourceToImport), staging (stagingFolder)
+PresetManager::ImportJob::ImportJob (const juce::File& sourceToImport, const juce::File& stagingToMake)
+    : juce::Thread (Presets::importThreadName), source (sourceToImport), staging (stagingToMake)
 {
 }
 
 PresetManager::ImportJob::~ImportJob()
 {
-    if (staging.getFullPathName().isNotEmpty() && staging.isDirectory())
-        staging.deleteRecursively();
+    // Only a folder this job made: the handle is open exactly then.
+    if (stagingFolder.isOpen())
+        Platform::deleteFolderTree (staging);
+}
+
+bool PresetManager::ImportJob::createStagingFolder()
+{
+    using namespace Platform;
+    const auto parent = openFolder (resolvedFolder (staging.getParentDirectory()), FolderCreation::openOnly);
+
+    // A library sweeps stale staging folders while holding the parent's lock (PresetPacks.h), so
+    // under that lock (held until `parent` closes on return) the new folder is never seen before
+    // it is locked itself. Where the file system keeps no locks, or a sweep takes too long, the
+    // import goes on regardless.
+    lockFolder (parent, sweepWaitMs);
+
+    stagingFolder = createFolder (parent, staging.getFileName().toStdString());
+    return stagingFolder.isOpen() && tryLockFolder (stagingFolder) != LockResult::heldElsewhere;
 }
 
 void PresetManager::ImportJob::run()
@@ -106,7 +139,7 @@ void PresetManager::ImportJob::run()
 
     if (source.getFullPathName().isEmpty() || ! source.exists())
         return;
-    if (! staging.createDirectory())
+    if (! createStagingFolder())
         return;
 
     filesWritten = 0;
@@ -132,7 +165,7 @@ void PresetManager::ImportJob::run()
     if (passed && filesWritten > 0 && ! isCancelled())
         ok = true;
     else
-        staging.deleteRecursively();
+        Platform::deleteFolderTree (staging);
 }
 
 bool PresetManager::ImportJob::importFolder()
@@ -246,8 +279,11 @@ bool PresetManager::ImportJob::writeImportedPreset (const juce::String& fileName
     if (alreadyWritten >= Presets::maxImportedPresets || bytesWritten > Presets::maxImportedTextBytes)
         return false;
 
-    const auto folder = packFolder.isEmpty() ? staging : staging.getChildFile (packFolder);
-    if (! folder.createDirectory())
+    std::vector<std::string> folderPath;
+    if (packFolder.isNotEmpty())
+        folderPath.push_back (packFolder.toStdString());
+    const auto folder = Platform::openFolder (stagingFolder, folderPath, Platform::FolderCreation::createMissing);
+    if (! folder.isOpen())
         return false;
 
     if (packFolder.isNotEmpty() && ! packFolders.contains (packFolder))
@@ -257,6 +293,10 @@ bool PresetManager::ImportJob::writeImportedPreset (const juce::String& fileName
         packFolders.add (packFolder);
     }
 
-    return folder.getChildFile (file).replaceWithText (text, false, false, "\r\n");
+    // Written whole under a short temporary name: one made from the file name would not fit
+    // beside a name near the file system's 255-byte limit.
+    juce::MemoryOutputStream bytes;
+    return bytes.writeText (text, false, false, "\r\n")
+        && Platform::writeNewPrivateFile (folder, file.toStdString(), bytes.getData(), bytes.getDataSize());
 }
 } // namespace Vexoran

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SafeFiles.h"
 #include "presets/PresetManager.h"
 
 #include <atomic>
@@ -12,14 +13,20 @@ namespace Vexoran
     trailing ".", no "..", no slash or backslash, and unchanged by JUCE's legal-file-name rule. */
 bool isSafePathComponent (const juce::String& component);
 
+/** True for the name of an import's staging folder: ".import-" and 32 lowercase hexadecimal
+    digits, exactly as startImport makes it. */
+bool isStagingFolderName (const std::string& name);
+
 /** Brings an archive, a single .preset file or a folder of them into a private staging folder,
     on its own thread and behind hard limits. Nothing outside the staging folder is touched;
-    the message thread reads the result only once the thread has ended. */
+    the message thread reads the result only once the thread has ended.
+    The job holds the staging folder's lock from the moment it makes the folder until the job is
+    deleted, so that no library mistakes the folder for one an interrupted import left behind. */
 class PresetManager::ImportJob : public juce::Thread
 {
 public:
-    ImportJob (const juce::File& sourceToImport, const juce::File& stagingFolder);
-    /** Removes the staging folder when it is still there. */
+    ImportJob (const juce::File& sourceToImport, const juce::File& stagingToMake);
+    /** Removes the staging folder when it is still there, and releases its lock. */
     ~ImportJob() override;
 
     void run() override;
@@ -37,11 +44,13 @@ public:
     juce::StringArray packFolders;
 
 private:
+    bool createStagingFolder();
     bool importFolder();
     bool importSingleFile (const juce::File& file);
     bool importArchive();
     bool isCancelled() const noexcept { return cancelled.load() || threadShouldExit(); }
 
+    Platform::FolderHandle stagingFolder; // open and locked while the job lives
     int filesWritten = 0;
     juce::int64 bytesWritten = 0;
     std::set<juce::String> usedKeys;

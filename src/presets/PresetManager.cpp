@@ -10,6 +10,7 @@
 #include "presets/PresetConstants.h"
 #include "presets/PresetDocument.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetPacks.h"
 
 #include <algorithm>
 
@@ -63,6 +64,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, juce::Au
     userFolder = defaultUserFolder();
     if (! userFolder.isDirectory())
         userFolder.createDirectory();
+    removeInterruptedImports (userFolder);
 
     for (const auto& preset : factoryPresets())
         factoryEntries.push_back ({ preset.name, Entry::factoryKind, {}, factoryPresetDocument (preset), preset.category });

@@ -3,10 +3,12 @@
 #include "presets/PresetPacks.h"
 
 #include "diagnostics/OrphanedThreads.h"
+#include "platform/SafeFiles.h"
 #include "presets/PresetTestSupport.h"
 #include "support/ZipAssembler.h"
 
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -46,6 +48,17 @@ bool hasStagingFolder (const juce::File& userFolder)
 }
 
 juce::String normalisedLineEnds (const juce::String& text) { return text.replace ("\r\n", "\n"); }
+
+juce::String newStagingName() { return Presets::stagingPrefix + juce::Uuid().toString(); }
+
+/** A preset file name of exactly `bytes` bytes of UTF-8, extension included. Mostly characters of
+    three bytes, so that it stays within JUCE's 128-character rule for file names. */
+juce::String presetNameOfBytes (int bytes)
+{
+    const auto stemBytes = bytes - static_cast<int> (std::strlen (Presets::presetExtension));
+    const juce::String wide (juce::CharPointer_UTF8 ("\xe3\x83\x89"));
+    return juce::String::repeatedString (wide, stemBytes / 3) + juce::String::repeatedString ("a", stemBytes % 3) + Presets::presetExtension;
+}
 
 class PresetPacks : public PresetLibraryFixture
 {
@@ -483,4 +496,212 @@ TEST_F (PresetPacks, ExportTargetAndFailures)
     const auto overwrite = exportPresetPack ({ good }, existing);
     ASSERT_TRUE (overwrite.ok);
     EXPECT_EQ (juce::ZipFile (existing).getNumEntries(), 1);
+}
+
+TEST_F (PresetPacks, InterruptedImportsAreSweptAtTheNextStartAndNothingElse)
+{
+    addExistingPresets();
+
+    // What killed imports leave: a staging folder with presets, one with a pack folder and a name
+    // that is not UTF-8.
+    const auto stale = writePreset (newStagingName() + "/Kick.preset").getParentDirectory();
+    const auto staleWithPack = writePreset (newStagingName() + "/Drums/Snare.preset").getParentDirectory().getParentDirectory();
+    std::ofstream (staleWithPack.getFullPathName().toStdString() + "/Drums/Sn\x9f" "are.preset") << presetText();
+
+    // Look-alikes, and what is not a staging folder in the user data folder, stay.
+    const auto id = juce::Uuid().toString();
+    const juce::StringArray lookAlikes { ".import-" + id.substring (1), ".import-" + id.toUpperCase(), ".import-" + id + "0",
+                                         "import-" + id, ".import-" + id.substring (1) + "g", ".Import-" + id };
+    for (const auto& name : lookAlikes)
+        writePreset (name + "/Keep.preset");
+    const auto plainFile = writeFile (newStagingName(), "a file, not a folder");
+    const auto outside = scratch.getChildFile ("outside");
+    ASSERT_TRUE (outside.createDirectory());
+    ASSERT_TRUE (outside.getChildFile ("Keep.preset").replaceWithText (presetText()));
+    const auto link = userFolder.getChildFile (newStagingName());
+    ASSERT_TRUE (outside.createSymbolicLink (link, true));
+    const auto insidePacks = writePreset ("Packs/" + newStagingName() + "/Keep.preset");
+
+    // A running import holds its folder's lock; here the test holds it.
+    const auto live = writePreset (newStagingName() + "/Live.preset").getParentDirectory();
+    const auto liveLock = Platform::openFolder (Platform::resolvedFolder (live), Platform::FolderCreation::openOnly);
+    ASSERT_EQ (Platform::tryLockFolder (liveLock), Platform::LockResult::locked);
+
+    reopen();
+
+    EXPECT_FALSE (stale.exists());
+    EXPECT_FALSE (staleWithPack.exists());
+    for (const auto& name : lookAlikes)
+        EXPECT_TRUE (userFolder.getChildFile (name + "/Keep.preset").existsAsFile()) << name;
+    EXPECT_TRUE (plainFile.existsAsFile());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (outside.getChildFile ("Keep.preset").existsAsFile());
+    EXPECT_TRUE (insidePacks.existsAsFile());
+    EXPECT_TRUE (live.getChildFile ("Live.preset").existsAsFile());
+    EXPECT_EQ (presetsIn (Presets::userPresetsGroup), juce::StringArray ({ "Kick" }));
+    EXPECT_EQ (presetsIn ("Glue"), juce::StringArray ({ "Tape" }));
+}
+
+TEST_F (PresetPacks, AnUnfinishedImportKeepsItsStagingFolderWhenAnotherInstanceStarts)
+{
+    const auto bundle = archive ("Bundle.zip", { preset ("Packs/Drums/Kick.preset"), preset ("Packs/Bass/Sub.preset") });
+    library().startImport (bundle);
+    for (int i = 0; i < 20000 && library().getFinishedImportJob() == nullptr; ++i)
+        juce::Thread::sleep (1);
+    ASSERT_NE (library().getFinishedImportJob(), nullptr);
+    ASSERT_TRUE (library().getFinishedImportJob()->ok);
+
+    // Its thread has ended but the job is not collected yet: a second plug-in instance starting
+    // now must not take the folder for one a killed import left behind.
+    {
+        VexoranAudioProcessor another;
+        EXPECT_TRUE (hasStagingFolder (userFolder));
+    }
+
+    const auto outcome = finishImport (library());
+    ASSERT_TRUE (outcome.ok);
+    EXPECT_EQ (presetsIn ("Drums"), juce::StringArray ({ "Kick" }));
+    EXPECT_EQ (presetsIn ("Bass"), juce::StringArray ({ "Sub" }));
+    EXPECT_FALSE (hasStagingFolder (userFolder));
+}
+
+TEST_F (PresetPacks, AHalfPublishedPacksImportIsTakenBackWholeAtTheNextStart)
+{
+    addExistingPresets();
+    writePreset ("Packs/Bass/Theirs.preset");
+    const auto before = snapshot (userFolder);
+
+    // Killed between two moves: Drums and Keys are in "Packs" already; Bass is still staged, and
+    // meanwhile someone else's pack holds the name the plan chose for it.
+    const auto staging = userFolder.getChildFile (newStagingName());
+    for (const auto* pack : { "Drums", "Keys", "Bass" })
+        writePreset (staging.getFileName() + "/" + pack + "/One.preset");
+    ASSERT_TRUE (writePackPublishPlan (staging, { { "Drums", "Keys", "Bass" }, { "Drums", "Keys 2", "Bass" } }));
+    ASSERT_TRUE (Platform::moveWithoutReplacing (staging.getChildFile ("Drums"), userFolder.getChildFile ("Packs/Drums")));
+    ASSERT_TRUE (Platform::moveWithoutReplacing (staging.getChildFile ("Keys"), userFolder.getChildFile ("Packs/Keys 2")));
+
+    reopen();
+    EXPECT_EQ (snapshot (userFolder), before);
+    EXPECT_EQ (presetsIn ("Bass"), juce::StringArray ({ "Theirs" }));
+
+    // Killed after the plan was removed: the import was complete, only its staging folder is left.
+    const auto done = userFolder.getChildFile (newStagingName());
+    writePreset (done.getFileName() + "/Drums/One.preset");
+    ASSERT_TRUE (writePackPublishPlan (done, { { "Drums" }, { "Drums" } }));
+    ASSERT_TRUE (Platform::moveWithoutReplacing (done.getChildFile ("Drums"), userFolder.getChildFile ("Packs/Drums")));
+    ASSERT_TRUE (done.getChildFile (".packs-plan").deleteFile());
+
+    reopen();
+    EXPECT_FALSE (done.exists());
+    EXPECT_EQ (presetsIn ("Drums"), juce::StringArray ({ "One" }));
+}
+
+TEST_F (PresetPacks, ANameTakenAtTheMomentOfTheMoveGivesWayToTheNextFreeName)
+{
+    // A dangling link holds a name while the name checks see nothing there, just as another
+    // import can take a name between the check and the move. The move refuses it; nothing is
+    // replaced, and the import moves on to the next free name.
+    const auto nowhere = scratch.getChildFile ("nowhere");
+    const auto holdName = [&] (const juce::String& relativePath) {
+        const auto file = userFolder.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        return nowhere.createSymbolicLink (file, true);
+    };
+    const auto kick = scratch.getChildFile ("Kick.preset");
+    ASSERT_TRUE (kick.replaceWithText (presetText ("<PARAM id=\"inputGain\" value=\"5\"/>")));
+
+    ASSERT_TRUE (holdName ("Kick.preset"));
+    const auto single = import (kick);
+    ASSERT_TRUE (single.ok);
+    EXPECT_EQ (presetsIn (Presets::userPresetsGroup), juce::StringArray ({ "Kick 2" }));
+    EXPECT_TRUE (fileBytes (userFolder.getChildFile ("Kick 2.preset")).contains ("value=\"5\""));
+
+    ASSERT_TRUE (holdName ("Packs/Glue"));
+    const auto flat = import (archive ("Glue.zip", { preset ("Kick.preset") }));
+    ASSERT_TRUE (flat.ok);
+    EXPECT_EQ (flat.group, "Glue 2");
+
+    ASSERT_TRUE (holdName ("Packs/Drums"));
+    const auto packs = import (archive ("Bundle.zip", { preset ("Packs/Drums/Kick.preset"), preset ("Packs/Bass/Sub.preset") }));
+    ASSERT_TRUE (packs.ok);
+    EXPECT_EQ (packs.group, "Drums 2");
+    EXPECT_EQ (presetsIn ("Drums 2"), juce::StringArray ({ "Kick" }));
+    EXPECT_EQ (presetsIn ("Bass"), juce::StringArray ({ "Sub" }));
+
+    for (const auto* held : { "Kick.preset", "Packs/Glue", "Packs/Drums" })
+        EXPECT_TRUE (userFolder.getChildFile (held).isSymbolicLink()) << held;
+    EXPECT_FALSE (nowhere.exists());
+    EXPECT_FALSE (hasStagingFolder (userFolder));
+
+    // The search is bounded: with the first 100 names held the import gives up.
+    ASSERT_TRUE (holdName ("Snare.preset"));
+    for (int n = 2; n <= 100; ++n)
+        ASSERT_TRUE (holdName ("Snare " + juce::String (n) + ".preset"));
+    const auto snare = scratch.getChildFile ("Snare.preset");
+    ASSERT_TRUE (snare.replaceWithText (presetText()));
+    expectRefused (snare, "a preset whose first 100 names are held");
+}
+
+TEST_F (PresetPacks, ExportedEntriesCarryTheirTimeAsTheFormatKeepsIt)
+{
+    const juce::Array<juce::File> ticked { writePreset ("Kick.preset"), writePreset ("Snare.preset") };
+
+    struct Stamp
+    {
+        int year, month, day, hours, minutes, seconds; // month from 0, as juce::Time counts
+    };
+    for (const auto& s : { Stamp { 2026, 1, 13, 14, 37, 59 }, Stamp { 2026, 11, 31, 23, 59, 58 }, Stamp { 1999, 0, 1, 0, 0, 1 },
+                           Stamp { 2026, 5, 1, 9, 5, 32 }, Stamp { 2026, 5, 1, 9, 5, 31 } })
+    {
+        const auto described = juce::String::formatted ("%04d-%02d-%02d %02d:%02d:%02d", s.year, s.month + 1, s.day, s.hours, s.minutes, s.seconds);
+        const auto outcome = exportPresetPack (ticked, scratch.getChildFile ("times.zip"), juce::Time (s.year, s.month, s.day, s.hours, s.minutes, s.seconds, 0, true));
+        ASSERT_TRUE (outcome.ok) << described;
+
+        // DOS fields: hours, minutes and seconds / 2 in the time; years from 1980, month from 1, day in the date.
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (outcome.target.loadFileAsData (bytes));
+        const auto stamps = readZipTimeStamps (bytes);
+        ASSERT_EQ (stamps.size(), 4u) << described; // two local headers, two directory records
+        for (const auto& stored : stamps)
+        {
+            EXPECT_EQ (stored.time, s.hours << 11 | s.minutes << 5 | s.seconds / 2) << described;
+            EXPECT_EQ (stored.date, (s.year - 1980) << 9 | (s.month + 1) << 5 | s.day) << described;
+        }
+
+        // A reader sees the time to the even second below.
+        juce::ZipFile zip (outcome.target);
+        ASSERT_EQ (zip.getNumEntries(), 2) << described;
+        EXPECT_EQ (zip.getEntry (0)->fileTime, juce::Time (s.year, s.month, s.day, s.hours, s.minutes, s.seconds - s.seconds % 2, 0, true)) << described;
+    }
+}
+
+TEST_F (PresetPacks, NamesUpToTheFileSystemLimitImport)
+{
+    for (const auto bytes : { 250, 255 })
+    {
+        const auto name = presetNameOfBytes (bytes);
+        ASSERT_EQ (name.getNumBytesAsUTF8(), static_cast<size_t> (bytes));
+        const auto stem = name.upToLastOccurrenceOf (".", false, false);
+
+        const auto flat = import (archive ("Long.zip", { preset ("Kit/" + name) }));
+        ASSERT_TRUE (flat.ok) << bytes;
+        EXPECT_EQ (presetsIn (flat.group), juce::StringArray ({ stem })) << bytes;
+
+        const auto packs = import (archive ("LongPacks.zip", { preset ("Packs/Long/" + name) }));
+        ASSERT_TRUE (packs.ok) << bytes;
+        EXPECT_EQ (presetsIn (packs.group), juce::StringArray ({ stem })) << bytes;
+
+        // Not replaceWithText: JUCE's temporary name for it would be too long.
+        const auto single = scratch.getChildFile (name);
+        std::ofstream (single.getFullPathName().toStdString()) << presetText();
+        ASSERT_TRUE (import (single).ok) << bytes;
+        EXPECT_TRUE (userFolder.getChildFile (name).existsAsFile()) << bytes;
+    }
+
+    // No temporary file is left beside them.
+    for (const auto& [path, content] : snapshot (userFolder))
+        EXPECT_FALSE (path.contains (Platform::partFilePrefix)) << path;
+
+    // One byte more is more than the file system takes: refused whole.
+    expectRefused (archive ("TooLong.zip", { preset (presetNameOfBytes (256)) }), "a name of 256 bytes");
 }

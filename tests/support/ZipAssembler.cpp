@@ -136,4 +136,27 @@ juce::MemoryBlock assembleZip (const std::vector<ZipEntry>& entries)
     out.flush();
     return archive;
 }
+
+std::vector<ZipTimeStamp> readZipTimeStamps (const juce::MemoryBlock& archive)
+{
+    const auto* bytes = static_cast<const uint8_t*> (archive.getData());
+    const auto size = archive.getSize();
+    const auto u16 = [&] (size_t at) { return at + 2 <= size ? static_cast<int> (bytes[at] | bytes[at + 1] << 8) : -1; };
+    const auto u32 = [&] (size_t at) {
+        return at + 4 <= size ? static_cast<uint32_t> (u16 (at)) | static_cast<uint32_t> (u16 (at + 2)) << 16 : 0u;
+    };
+
+    std::vector<ZipTimeStamp> stamps;
+    size_t at = 0;
+    for (; u32 (at) == 0x04034b50u; at += 30 + static_cast<size_t> (u16 (at + 26) + u16 (at + 28)) + u32 (at + 18))
+        stamps.push_back ({ u16 (at + 10), u16 (at + 12) });
+
+    // The end record, without an archive comment, closes the file.
+    if (size < 22 || u32 (size - 22) != 0x06054b50u)
+        return {};
+    at = u32 (size - 22 + 16);
+    for (; u32 (at) == 0x02014b50u; at += 46 + static_cast<size_t> (u16 (at + 28) + u16 (at + 30) + u16 (at + 32)))
+        stamps.push_back ({ u16 (at + 12), u16 (at + 14) });
+    return stamps;
+}
 } // namespace Vexoran::Testing

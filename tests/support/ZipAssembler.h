@@ -30,6 +30,15 @@ inline ZipEntry zipEntry (const juce::String& name, const juce::String& text, bo
 /** A standard ZIP archive (local headers, central directory, end record) of the entries in order. */
 juce::MemoryBlock assembleZip (const std::vector<ZipEntry>& entries);
 
+/** The DOS time and date fields of every entry as stored: local headers first, in archive order,
+    then the central directory's records. Empty when the bytes do not parse as an archive. */
+struct ZipTimeStamp
+{
+    int time = 0;
+    int date = 0;
+};
+std::vector<ZipTimeStamp> readZipTimeStamps (const juce::MemoryBlock& archive);
+
 inline bool writeZip (const juce::File& file, const std::vector<ZipEntry>& entries)
 {
     const auto archive = assembleZip (entries);
