@@ -281,6 +281,11 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
     const auto numChannels = wet.getNumChannels();
     const auto dryChannels = dry != nullptr ? dry->getNumChannels() : 0;
 
+    // A stereo block is read back a chunk at a time, after the chunk's input is written: safe
+    // while the furthest read stays behind everything the chunk writes.
+    const bool stereoChunks = numChannels == 2 && 2 * baseDelay + static_cast<int> (StereoChunk::capacity) + 4 < ringSize;
+    StereoChunk chunk;
+
     for (size_t i = 0; i < wet.getNumSamples(); ++i)
     {
         if (moving)
@@ -339,7 +344,13 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
         const auto d = juce::jlimit (4.0f, 16380.0f, static_cast<float> (baseDelay) + m);
         const ReadPoint point (static_cast<double> (writePosition) - static_cast<double> (d) + ringSize);
 
-        if (numChannels == 2)
+        if (stereoChunks)
+        {
+            queueStereoFrame (wet, dry, dryChannels, i, point, shape, chunk);
+            if (chunk.length == StereoChunk::capacity)
+                flushStereoChunk (wet, dry, dryChannels, chunk);
+        }
+        else if (numChannels == 2)
             processStereoFrame (wet, dry, dryChannels, i, point, shape);
         else
             for (size_t ch = 0; ch < numChannels; ++ch)
@@ -347,7 +358,103 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
 
         writePosition = (writePosition + 1) & mask;
     }
+
+    if (stereoChunks)
+        flushStereoChunk (wet, dry, dryChannels, chunk);
 }
+
+void TapeModule::queueStereoFrame (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
+                                   size_t i, const ReadPoint& point, const Shape& shape, StereoChunk& chunk) noexcept
+{
+    if (chunk.length == 0)
+        chunk.start = i;
+
+    const auto n = chunk.length++;
+    chunk.position[n] = point.i1;
+    chunk.fraction[n] = point.f;
+    chunk.drive[n] = shape.sat.g;
+    chunk.level[n] = shape.sat.o;
+    chunk.blend[n] = shape.sat.p;
+    chunk.wearAmount[n] = shape.wearAmount;
+    chunk.wearCoefficient[n] = shape.wearCoefficient;
+    chunk.gain[n] = dropoutGain;
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        ring (ch > 0 ? wetOthers : wet0)[writePosition] = wet.getChannelPointer (ch)[i];
+        if (ch < dryChannels)
+            ring (ch > 0 ? dryOthers : dry0)[writePosition] = dry->getChannelPointer (ch)[i];
+    }
+}
+
+void TapeModule::flushStereoChunk (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
+                                   StereoChunk& chunk) noexcept
+{
+    const auto length = chunk.length;
+    chunk.length = 0;
+    if (length == 0)
+        return;
+
+    const auto readAt = [&chunk] (const float* r, size_t n) {
+        const auto i1 = chunk.position[n];
+        const auto a = r[(i1 - 1) & mask], b = r[i1], c = r[(i1 + 1) & mask], d = r[(i1 + 2) & mask];
+        const auto f = chunk.fraction[n];
+        return b + 0.5f * f * (c - a + f * (2.0f * a - 5.0f * b + 4.0f * c - d + f * (3.0f * (b - c) + d - a)));
+    };
+
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto others = ch > 0;
+        alignas (16) std::array<float, StereoChunk::capacity> y;
+        const auto* r = ring (others ? wetOthers : wet0);
+        for (size_t n = 0; n < length; ++n)
+            y[n] = readAt (r, n);
+
+        // The saturation four samples at a time, as Saturation::apply() works it out for one.
+        size_t n = 0;
+        for (; n + 4 <= length; n += 4)
+        {
+            const auto x = Quad::load (y.data() + n);
+            const auto g = Quad::load (chunk.drive.data() + n);
+            const auto o = Quad::load (chunk.level.data() + n);
+            const auto p = Quad::load (chunk.blend.data() + n);
+            const auto v = g * x;
+            const auto shaped = (tanhQuad (v) - Quad (0.1f) * tanhQuad (v * v)) / o * p + x * (Quad (1.0f) - p);
+            shaped.store (y.data() + n);
+        }
+        for (; n < length; ++n)
+        {
+            Saturation sat;
+            sat.g = chunk.drive[n];
+            sat.o = chunk.level[n];
+            sat.p = chunk.blend[n];
+            y[n] = sat.apply (y[n]);
+        }
+
+        auto& state = wearState[others ? 1 : 0];
+        auto* data = wet.getChannelPointer (ch) + chunk.start;
+        for (n = 0; n < length; ++n)
+        {
+            auto value = y[n];
+            if (chunk.wearAmount[n] > 0.0f)
+            {
+                const auto k = chunk.wearCoefficient[n];
+                state = value * (1.0f - k) + state * k;
+                value = state * chunk.wearAmount[n] + value * (1.0f - chunk.wearAmount[n]);
+            }
+            data[n] = value * chunk.gain[n];
+        }
+
+        if (ch < dryChannels)
+        {
+            const auto* dryRing = ring (others ? dryOthers : dry0);
+            auto* dryData = dry->getChannelPointer (ch) + chunk.start;
+            for (n = 0; n < length; ++n)
+                dryData[n] = readAt (dryRing, n);
+        }
+    }
+}
+
 float TapeModule::writeAndRead (const juce::dsp::AudioBlock<float>& wet, size_t ch, size_t i, const ReadPoint& point) noexcept
 {
     auto* w = ring (ch > 0 ? wetOthers : wet0);

@@ -88,6 +88,20 @@ private:
 
     struct ReadPoint;
 
+    // What a stereo chunk's read-back needs of each sample, gathered while the modulation runs.
+    struct StereoChunk
+    {
+        static constexpr size_t capacity = 64;
+        size_t start = 0, length = 0;
+        std::array<int, capacity> position;
+        alignas (16) std::array<float, capacity> fraction, drive, level, blend, wearAmount, wearCoefficient, gain;
+    };
+
+    void queueStereoFrame (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
+                           size_t i, const ReadPoint& point, const Shape& shape, StereoChunk& chunk) noexcept;
+    void flushStereoChunk (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
+                           StereoChunk& chunk) noexcept;
+
     void processQuiet (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
     float writeAndRead (const juce::dsp::AudioBlock<float>& wet, size_t ch, size_t i, const ReadPoint& point) noexcept;
     void processStereoFrame (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
