@@ -120,28 +120,51 @@ void CrunchShaper::setAmount (float crunch) noexcept
     compensation = 1.0f / std::sqrt (drive);
 }
 
+inline float CrunchShaper::emphasiseSample (LinkwitzRiley& highPass, LinkwitzRiley& lowPass, float& preEmphasis, int channel, float x) const noexcept
+{
+    const auto m = lowPass.lowPass (channel, highPass.highPass (channel, x));
+    preEmphasis = m + emphasisCoefficient * (preEmphasis - m);
+    return preEmphasis + emphasisGain * (m - preEmphasis);
+}
+
 float CrunchShaper::emphasise (int channel, float x) noexcept
 {
-    auto& state = channels[static_cast<size_t> (channel)];
-    const auto m = bandLowPass.lowPass (channel, bandHighPass.highPass (channel, x));
-
-    state.preEmphasis = m + emphasisCoefficient * (state.preEmphasis - m);
-    return state.preEmphasis + emphasisGain * (m - state.preEmphasis);
+    return emphasiseSample (bandHighPass, bandLowPass, channels[static_cast<size_t> (channel)].preEmphasis, channel, x);
 }
 
 void CrunchShaper::emphasise (int channel, const float* input, float* emphasised, int numSamples) noexcept
 {
+    // Worked on copies: the states then stay in registers instead of being stored and loaded
+    // again around every write through the output pointer, which might alias them.
+    auto highPass = bandHighPass;
+    auto lowPass = bandLowPass;
+    auto pre = channels[static_cast<size_t> (channel)].preEmphasis;
+
     for (int i = 0; i < numSamples; ++i)
-        emphasised[i] = emphasise (channel, input[i]);
+        emphasised[i] = emphasiseSample (highPass, lowPass, pre, channel, input[i]);
+
+    bandHighPass = highPass;
+    bandLowPass = lowPass;
+    channels[static_cast<size_t> (channel)].preEmphasis = pre;
 }
 
 void CrunchShaper::emphasisePair (const float* left, const float* right, float* emphasisedLeft, float* emphasisedRight, int numSamples) noexcept
 {
+    auto highPass = bandHighPass;
+    auto lowPass = bandLowPass;
+    auto preLeft = channels[0].preEmphasis;
+    auto preRight = channels[1].preEmphasis;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        emphasisedLeft[i] = emphasise (0, left[i]);
-        emphasisedRight[i] = emphasise (1, right[i]);
+        emphasisedLeft[i] = emphasiseSample (highPass, lowPass, preLeft, 0, left[i]);
+        emphasisedRight[i] = emphasiseSample (highPass, lowPass, preRight, 1, right[i]);
     }
+
+    bandHighPass = highPass;
+    bandLowPass = lowPass;
+    channels[0].preEmphasis = preLeft;
+    channels[1].preEmphasis = preRight;
 }
 
 float CrunchShaper::shapeEmphasised (int channel, float emphasised) noexcept

@@ -62,6 +62,8 @@ public:
 private:
     float emphasise (int channel, float x) noexcept;
 
+    float emphasiseSample (LinkwitzRiley& highPass, LinkwitzRiley& lowPass, float& preEmphasis, int channel, float x) const noexcept;
+
     struct ChannelState
     {
         // Each history is stored twice in a row so that a window never wraps. The shaped 4x

@@ -553,13 +553,23 @@ void DriveStage::WholeLatency::process (const juce::dsp::AudioBlock<float>& bloc
     // A stereo pair goes sample by sample together, so the two chains overlap.
     if (channels == 2)
     {
+        // On locals, so the states stay in registers (see CrunchShaper::emphasise).
         auto* left = block.getChannelPointer (0);
         auto* right = block.getChannelPointer (1);
+        auto inLeft = lastInput[0], inRight = lastInput[1], outLeft = lastOutput[0], outRight = lastOutput[1];
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
-            left[i] = step (0, left[i]);
-            right[i] = step (1, right[i]);
+            outLeft = inLeft + alpha * (left[i] - outLeft);
+            inLeft = left[i];
+            left[i] = outLeft;
+            outRight = inRight + alpha * (right[i] - outRight);
+            inRight = right[i];
+            right[i] = outRight;
         }
+        lastInput[0] = inLeft;
+        lastInput[1] = inRight;
+        lastOutput[0] = outLeft;
+        lastOutput[1] = outRight;
         return;
     }
 

@@ -327,14 +327,19 @@ void DrumBussModule::splitChunk (const std::array<float*, bandStageChannels>& da
 
     delayPosition = position;
 
+    // On copies, so the states stay in registers (see CrunchShaper::emphasise).
+    auto low150 = split150;
+    auto high6000 = split6000;
     for (size_t i = 0; i < length; ++i)
         for (size_t ch = 0; ch < channels; ++ch)
         {
             const auto c = static_cast<int> (ch);
             float rest;
-            split150.split (c, chunk.delayed[ch][i], chunk.low[ch][i], rest);
-            split6000.split (c, rest, chunk.mid[ch][i], chunk.high[ch][i]);
+            low150.split (c, chunk.delayed[ch][i], chunk.low[ch][i], rest);
+            high6000.split (c, rest, chunk.mid[ch][i], chunk.high[ch][i]);
         }
+    split150 = low150;
+    split6000 = high6000;
 }
 
 void DrumBussModule::shapeChunk (const std::array<float*, bandStageChannels>& data, size_t channels, size_t start, size_t length,
@@ -400,14 +405,6 @@ void DrumBussModule::shapeChunk (const std::array<float*, bandStageChannels>& da
     }
 }
 
-float DrumBussModule::matchSample (int set, float x) noexcept
-{
-    float low, rest;
-    matchSplit150.split (set, x, low, rest);
-    const auto upper = matchAll6000.allPass (set, rest);
-    return low + static_cast<float> (matchDamp[static_cast<size_t> (set)].processSample (upper));
-}
-
 void DrumBussModule::clearMatchingFilters() noexcept
 {
     matchSplit150.reset();
@@ -455,6 +452,17 @@ void DrumBussModule::matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noe
 
     // Channel 0 has its own filters, every further channel shares the second set. The channels
     // go sample by sample together, so the filters' chains of one overlap with the other's.
+    // On copies, so the states stay in registers (see CrunchShaper::emphasise).
+    auto split = matchSplit150;
+    auto allPass = matchAll6000;
+    auto damped = matchDamp;
+    const auto match = [&] (int set, float x) {
+        float low, rest;
+        split.split (set, x, low, rest);
+        const auto upper = allPass.allPass (set, rest);
+        return low + static_cast<float> (damped[static_cast<size_t> (set)].processSample (upper));
+    };
+
     auto value = dryBandFadeStart;
     for (size_t i = 0; i < numSamples; ++i)
     {
@@ -464,10 +472,14 @@ void DrumBussModule::matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noe
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
             auto* data = dry.getChannelPointer (ch);
-            const auto matched = matchSample (ch == 0 ? 0 : 1, data[i]);
+            const auto matched = match (ch == 0 ? 0 : 1, data[i]);
             data[i] = value >= 1.0f ? matched : data[i] + (matched - data[i]) * weight;
         }
     }
+
+    matchSplit150 = split;
+    matchAll6000 = allPass;
+    matchDamp = damped;
 }
 
 void DrumBussModule::captureDryInput (const juce::dsp::AudioBlock<const float>& undelayed) noexcept

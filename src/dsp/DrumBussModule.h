@@ -124,7 +124,6 @@ private:
                      const Chunk& chunk, bool wanted, bool crunchOn) noexcept;
     void advanceDamp() noexcept;
     float dampSample (float x, float& state) const noexcept;
-    float matchSample (int set, float x) noexcept;
     void clearMatchingFilters() noexcept;
     float nextFade (float value, bool rising) const noexcept;
 
