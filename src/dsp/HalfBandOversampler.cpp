@@ -23,7 +23,10 @@ HalfBandOversampler::Paths HalfBandOversampler::design (float transitionWidth, f
     paths.delayedStages = numStages / 2;
     paths.directStages = numStages - paths.delayedStages;
 
-    const auto stages = static_cast<size_t> (paths.directStages);
+    const auto stages = std::min (static_cast<size_t> (paths.directStages), maximumStages);
+    jassert (static_cast<size_t> (paths.directStages) <= maximumStages);
+    paths.directStages = static_cast<int> (stages);
+    paths.delayedStages = std::min (paths.delayedStages, paths.directStages);
     paths.laneCoefficients.assign (4 * stages, 0.0f);
     for (size_t k = 0; k < stages; ++k)
     {
@@ -107,18 +110,21 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::
         const auto* right = first + 1 < channels ? input.getChannelPointer (first + 1) : nullptr;
         auto* upLeft = buffer.getWritePointer (2 * p);
         auto* upRight = buffer.getWritePointer (2 * p + 1);
-        auto* states = up.states.data() + static_cast<size_t> (p) * up.laneCoefficients.size();
+        // A local copy of the states, which the writes into the buffer cannot alias.
+        LocalStates states (up, p);
 
         for (size_t i = 0; i < numSamples; ++i)
         {
             const auto r = right != nullptr ? right[i] : 0.0f;
             alignas (16) float lanes[4] { left[i], r, left[i], r };
-            runPaths (up, states, lanes);
+            runPaths (up, states.values.data(), lanes);
             upLeft[2 * i] = lanes[0];
             upRight[2 * i] = lanes[1];
             upLeft[2 * i + 1] = lanes[2];
             upRight[2 * i + 1] = lanes[3];
         }
+
+        states.storeInto (up, p);
     }
 
     return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, channels).getSubBlock (0, 2 * numSamples);
@@ -137,14 +143,14 @@ void HalfBandOversampler::processSamplesDown (const juce::dsp::AudioBlock<float>
         auto* right = first + 1 < channels ? output.getChannelPointer (first + 1) : nullptr;
         const auto* upLeft = buffer.getReadPointer (2 * p);
         const auto* upRight = buffer.getReadPointer (2 * p + 1);
-        auto* states = down.states.data() + static_cast<size_t> (p) * down.laneCoefficients.size();
-        auto& delayLeft = downDelays[first];
-        auto& delayRight = downDelays[first + 1];
+        LocalStates states (down, p);
+        auto delayLeft = downDelays[first];
+        auto delayRight = downDelays[first + 1];
 
         for (size_t i = 0; i < numSamples; ++i)
         {
             alignas (16) float lanes[4] { upLeft[2 * i], upRight[2 * i], upLeft[2 * i + 1], upRight[2 * i + 1] };
-            runPaths (down, states, lanes);
+            runPaths (down, states.values.data(), lanes);
 
             left[i] = (delayLeft + lanes[0]) * 0.5f;
             delayLeft = lanes[2];
@@ -153,6 +159,10 @@ void HalfBandOversampler::processSamplesDown (const juce::dsp::AudioBlock<float>
             if (right != nullptr)
                 right[i] = rightOut;
         }
+
+        states.storeInto (down, p);
+        downDelays[first] = delayLeft;
+        downDelays[first + 1] = delayRight;
     }
 }
 } // namespace Vexoran

@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace Vexoran
@@ -37,6 +39,26 @@ private:
         std::vector<float> laneCoefficients; // 4 per stage; 0 where a path has no stage k
         int directStages = 0, delayedStages = 0;
         std::vector<float> states;           // per pair, 4 per stage
+    };
+
+    // The designs in use have four or five stages per path; prepare() checks the bound.
+    static constexpr size_t maximumStages = 16;
+
+    struct LocalStates
+    {
+        alignas (16) std::array<float, 4 * maximumStages> values;
+
+        LocalStates (const Paths& paths, int pair) noexcept
+        {
+            const auto size = paths.laneCoefficients.size();
+            std::copy_n (paths.states.data() + static_cast<size_t> (pair) * size, size, values.data());
+        }
+
+        void storeInto (Paths& paths, int pair) const noexcept
+        {
+            const auto size = paths.laneCoefficients.size();
+            std::copy_n (values.data(), size, paths.states.data() + static_cast<size_t> (pair) * size);
+        }
     };
 
     static Paths design (float transitionWidth, float stopbandDb);
