@@ -1,5 +1,7 @@
 #include "FuzzTargets.h"
 
+#include "support/LibraryHost.h"
+
 #include "engine/ParameterLayout.h"
 #include "platform/PropertyList.h"
 #include "presets/ImportJob.h"
@@ -15,37 +17,7 @@ namespace Vexoran::Fuzzing
 {
 namespace
 {
-// The processor's parameter tree and library without its audio engine: what the state and
-// preset readers work on, cheap enough to keep for the whole run.
-class PresetHost : public juce::AudioProcessor
-{
-public:
-    PresetHost()
-        : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    {
-    }
-
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    const juce::String getName() const override { return "Vexoran fuzz"; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState parameters { *this, nullptr, "Vexoran", buildParameterLayout() };
-    PresetManager presets { parameters, *this };
-};
+using PresetHost = Vexoran::Testing::LibraryHost;
 
 // Walks every value as often as it is referred to, as a caller would: the reader promises that
 // this stays within its value limit and its depth, and that dictionaries pair each key with a

@@ -20,6 +20,7 @@
 #include "presets/PresetConstants.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetManager.h"
+#include "support/LibraryHost.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -101,37 +102,7 @@ private:
     const std::string previous;
 };
 
-/** The processor's parameter tree and preset library, without the engine, the processor's timer
-    or the diagnostics start-up: what a cell about the library needs in its child process. */
-class LibraryHost : public juce::AudioProcessor
-{
-public:
-    LibraryHost()
-        : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    {
-    }
-
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    const juce::String getName() const override { return "Vexoran hostile files"; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState parameters { *this, nullptr, "Vexoran", buildParameterLayout() };
-    PresetManager presets { parameters, *this };
-};
+using Vexoran::Testing::LibraryHost;
 
 // The child leaves through _exit, so a library made there is never torn down.
 LibraryHost& openLibrary()
