@@ -2,23 +2,14 @@
 #include "dsp/ResamplerModule.h"
 #include "dsp/TapeModule.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
 {
-void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
-}
-
-void countFrames (benchmark::State& state, double sampleRate, int blockSize)
-{
-    const auto frames = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
-}
+using Vexoran::Bench::countFrames;
+using Vexoran::Bench::fillNoise;
 
 // Both sides in use. Arg 1 = 1 sweeps the low-pass corner every block, as automation would.
 void eqBothSides (benchmark::State& state)

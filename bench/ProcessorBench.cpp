@@ -1,5 +1,7 @@
 #include "engine/VexoranAudioProcessor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <utility>
@@ -45,18 +47,14 @@ void processorBlock (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+        Vexoran::Bench::fillNoise (buffer, random);
         state.ResumeTiming();
 
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    const auto frames = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+    Vexoran::Bench::countFrames (state, sampleRate, blockSize);
 }
 
 // Every section on with audible settings, and a few controls moving the way a host's
@@ -90,9 +88,7 @@ void everySectionOn (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+        Vexoran::Bench::fillNoise (buffer, random);
 
         // A slow sweep on a few controls: a new value every eighth block.
         if (block++ % 8 == 0)
@@ -110,9 +106,7 @@ void everySectionOn (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    const auto frames = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+    Vexoran::Bench::countFrames (state, sampleRate, blockSize);
 }
 } // namespace
 

@@ -350,8 +350,6 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
             if (chunk.length == StereoChunk::capacity)
                 flushStereoChunk (wet, dry, dryChannels, chunk);
         }
-        else if (numChannels == 2)
-            processStereoFrame (wet, dry, dryChannels, i, point, shape);
         else
             for (size_t ch = 0; ch < numChannels; ++ch)
                 processChannelSample (wet, dry, dryChannels, ch, i, point, shape, shape.sat.apply (writeAndRead (wet, ch, i, point)));
@@ -460,17 +458,6 @@ float TapeModule::writeAndRead (const juce::dsp::AudioBlock<float>& wet, size_t 
     auto* w = ring (ch > 0 ? wetOthers : wet0);
     w[writePosition] = wet.getChannelPointer (ch)[i];
     return point.read (w);
-}
-
-void TapeModule::processStereoFrame (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
-                                     size_t i, const ReadPoint& point, const Shape& shape) noexcept
-{
-    // Both channels' reads first, so the saturation's four tanh go at once.
-    auto left = writeAndRead (wet, 0, i, point);
-    auto right = writeAndRead (wet, 1, i, point);
-    shape.sat.applyPair (left, right);
-    processChannelSample (wet, dry, dryChannels, 0, i, point, shape, left);
-    processChannelSample (wet, dry, dryChannels, 1, i, point, shape, right);
 }
 
 void TapeModule::processChannelSample (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,

@@ -58,16 +58,6 @@ private:
             const auto v = g * y;
             return (tanhSample (v) - 0.1f * tanhSample (v * v)) / o * p + y * (1.0f - p);
         }
-
-        /** apply() on a stereo pair, its four tanh at once. */
-        void applyPair (float& left, float& right) const noexcept
-        {
-            const auto vl = g * left, vr = g * right;
-            alignas (16) float t[4] { vl, vl * vl, vr, vr * vr };
-            tanhQuad (Quad::load (t)).store (t);
-            left = (t[0] - 0.1f * t[1]) / o * p + left * (1.0f - p);
-            right = (t[2] - 0.1f * t[3]) / o * p + right * (1.0f - p);
-        }
     };
 
     // Everything the settings decide for one sample: constant while no ramp moves.
@@ -104,8 +94,6 @@ private:
 
     void processQuiet (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
     float writeAndRead (const juce::dsp::AudioBlock<float>& wet, size_t ch, size_t i, const ReadPoint& point) noexcept;
-    void processStereoFrame (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
-                             size_t i, const ReadPoint& point, const Shape& shape) noexcept;
     void processChannelSample (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
                                size_t ch, size_t i, const ReadPoint& point, const Shape& shape, float saturated) noexcept;
     float* ring (int which) noexcept { return rings.data() + static_cast<size_t> (which) * ringSize; }

@@ -155,46 +155,35 @@ void VexoranAudioProcessor::sectionUpkeep (bool bypassed) noexcept
         return;
     }
 
-    // A section switched on starts from silence: the old path plays on until the section's
-    // delay has filled and its filters have settled, then the fade begins.
-    if (drumBussWanted)
-    {
-        drumBussFade.fadeTo (true, drumBussActive ? 0 : drumBuss.getLatencyInSamples() + settleSamples);
-        drumBussActive = true;
-    }
-    else if (drumBussActive)
-    {
-        if (drumBussFade.hasFadedOut())
-        {
-            drumBuss.reset();
-            drumBussActive = false;
-        }
-        else
-        {
-            drumBussFade.fadeTo (false, 0);
-        }
-    }
-
-    if (tapeWanted)
-    {
-        // The modulated read position reaches back up to twice the base delay.
-        tapeFade.fadeTo (true, tapeRunning ? 0 : 2 * tape.getBaseDelay() + settleSamples);
-        tapeRunning = true;
-    }
-    else if (tapeRunning)
-    {
-        if (tapeFade.hasFadedOut())
-        {
-            tape.reset();
-            tapeRunning = false;
-        }
-        else
-        {
-            tapeFade.fadeTo (false, 0);
-        }
-    }
+    followSwitch (drumBussWanted, drumBussActive, drumBussFade, drumBuss, drumBuss.getLatencyInSamples());
+    // The modulated read position reaches back up to twice the base delay.
+    followSwitch (tapeWanted, tapeRunning, tapeFade, tape, 2 * tape.getBaseDelay());
 
     drumBussFading = drumBussActive && drumBussFade.isPartial();
+}
+
+void VexoranAudioProcessor::followSwitch (bool wanted, bool& running, AlignmentFade& fade, Vexoran::DSPModule& module, int delay) noexcept
+{
+    // A section switched on starts from silence: the old path plays on until the section's
+    // delay has filled and its filters have settled, then the fade begins. Switched off, it
+    // runs until it has faded out, then rests cleared.
+    if (wanted)
+    {
+        fade.fadeTo (true, running ? 0 : delay + settleSamples);
+        running = true;
+    }
+    else if (running)
+    {
+        if (fade.hasFadedOut())
+        {
+            module.reset();
+            running = false;
+        }
+        else
+        {
+            fade.fadeTo (false, 0);
+        }
+    }
 }
 
 void VexoranAudioProcessor::configureDrumBuss (float scale) noexcept

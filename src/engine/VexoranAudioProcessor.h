@@ -117,6 +117,8 @@ private:
         float next() noexcept;
     };
 
+    void followSwitch (bool wanted, bool& running, AlignmentFade& fade, Vexoran::DSPModule& module, int delay) noexcept;
+
     // First member, so destroyed last: the session closes only after everything else is released.
     Vexoran::Diagnostics::SessionCloser sessionCloser;
 

@@ -57,26 +57,26 @@ const juce::StringArray& PropertyListValue::keys() const noexcept
     return (contents != nullptr ? *contents : noContents()).keys;
 }
 
+PropertyListValue PropertyListValue::withContents (Kind kind, std::shared_ptr<const Contents> contents)
+{
+    PropertyListValue value;
+    value.kind = kind;
+    value.contents = std::move (contents);
+    return value;
+}
+
 PropertyListValue PropertyListValue::dataValue (juce::MemoryBlock bytes)
 {
     auto shared = std::make_shared<Contents>();
     shared->data = std::move (bytes);
-
-    PropertyListValue value;
-    value.kind = Kind::data;
-    value.contents = std::move (shared);
-    return value;
+    return withContents (Kind::data, std::move (shared));
 }
 
 PropertyListValue PropertyListValue::arrayValue (std::vector<PropertyListValue> elements)
 {
     auto shared = std::make_shared<Contents>();
     shared->items = std::move (elements);
-
-    PropertyListValue value;
-    value.kind = Kind::array;
-    value.contents = std::move (shared);
-    return value;
+    return withContents (Kind::array, std::move (shared));
 }
 
 PropertyListValue PropertyListValue::dictionaryValue (juce::StringArray keys, std::vector<PropertyListValue> values)
@@ -86,11 +86,7 @@ PropertyListValue PropertyListValue::dictionaryValue (juce::StringArray keys, st
     auto shared = std::make_shared<Contents>();
     shared->keys = std::move (keys);
     shared->items = std::move (values);
-
-    PropertyListValue value;
-    value.kind = Kind::dictionary;
-    value.contents = std::move (shared);
-    return value;
+    return withContents (Kind::dictionary, std::move (shared));
 }
 
 namespace

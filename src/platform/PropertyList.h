@@ -65,6 +65,7 @@ struct PropertyListValue
 private:
     struct Contents;
     static const Contents& noContents() noexcept;
+    static PropertyListValue withContents (Kind kind, std::shared_ptr<const Contents> contents);
 
     std::shared_ptr<const Contents> contents;
 };

@@ -151,23 +151,7 @@ TEST (EQModule, CornersAreLimitedBelowNyquist)
 
 namespace
 {
-// Peak of the signal high-passed at 8 kHz (second order, Q 0.707) within [from, to).
-double highPassedPeak (const float* x, double sampleRate, int from, int to)
-{
-    const auto k = std::tan (juce::MathConstants<double>::pi * 8000.0 / sampleRate);
-    const auto norm = 1.0 / (1.0 + k / 0.707 + k * k);
-    const auto b0 = norm, b1 = -2.0 * norm, a1 = 2.0 * norm * (k * k - 1.0), a2 = norm * (1.0 - k / 0.707 + k * k);
-    double s1 = 0.0, s2 = 0.0, peak = 0.0;
-    for (int i = 0; i < to; ++i)
-    {
-        const auto y = b0 * x[i] + s1;
-        s1 = b1 * x[i] - a1 * y + s2;
-        s2 = b0 * x[i] - a2 * y;
-        if (i >= from)
-            peak = std::max (peak, std::abs (y));
-    }
-    return peak;
-}
+using Vexoran::Testing::highPassedPeak;
 
 // A 200 Hz sine at 0.4 through the EQ in 64-sample blocks; highCornerAt gives the low-pass
 // corner for the block starting at a sample.
@@ -214,8 +198,8 @@ TEST (EQModule, LowPassSweepsAndASideComingBackAreSmooth)
             const auto moved = eqSine (sampleRate, length, [&] (int start) { return start < move ? c.from : c.cornerAt ((start - move) / sampleRate); });
             const auto heldOld = eqSine (sampleRate, length, [&] (int) { return c.from; });
             const auto heldNew = eqSine (sampleRate, length, [&] (int) { return c.to; });
-            const auto held = std::max (highPassedPeak (heldOld.getReadPointer (0), sampleRate, settled, length),
-                                        highPassedPeak (heldNew.getReadPointer (0), sampleRate, settled, length));
+            const auto held = std::max (highPassedPeak (heldOld.getReadPointer (0), length, sampleRate, settled, length),
+                                        highPassedPeak (heldNew.getReadPointer (0), length, sampleRate, settled, length));
 
             const auto* x = moved.getReadPointer (0);
             double secondDifference = 0.0;
@@ -223,7 +207,7 @@ TEST (EQModule, LowPassSweepsAndASideComingBackAreSmooth)
                 secondDifference = std::max (secondDifference, std::abs (static_cast<double> (x[i + 1]) - 2.0 * x[i] + x[i - 1]));
 
             EXPECT_LT (secondDifference, 0.01) << c.name << " at " << sampleRate;
-            EXPECT_LE (toDecibels (highPassedPeak (x, sampleRate, move - 64, length) / held), 6.0) << c.name << " at " << sampleRate;
+            EXPECT_LE (toDecibels (highPassedPeak (x, length, sampleRate, move - 64, length) / held), 6.0) << c.name << " at " << sampleRate;
         }
     }
 }

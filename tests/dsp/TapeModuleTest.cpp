@@ -258,24 +258,7 @@ double largestSecondDifference (const float* x, int from, int to)
     return largest;
 }
 
-// Peak of the signal high-passed at 8 kHz (second order, Q 0.707) within [from, to).
-double highPassedPeak (const float* x, int length, double sampleRate, int from, int to)
-{
-    const auto k = std::tan (juce::MathConstants<double>::pi * 8000.0 / sampleRate);
-    const auto norm = 1.0 / (1.0 + k / 0.707 + k * k);
-    const auto b0 = norm, b1 = -2.0 * norm, a1 = 2.0 * norm * (k * k - 1.0), a2 = norm * (1.0 - k / 0.707 + k * k);
-    double s1 = 0.0, s2 = 0.0, peak = 0.0;
-
-    for (int i = 0; i < std::min (length, to); ++i)
-    {
-        const auto y = b0 * x[i] + s1;
-        s1 = b1 * x[i] - a1 * y + s2;
-        s2 = b0 * x[i] - a2 * y;
-        if (i >= from)
-            peak = std::max (peak, std::abs (y));
-    }
-    return peak;
-}
+using Vexoran::Testing::highPassedPeak;
 } // namespace
 
 TEST (TapeModule, SettingChangesDuringASineAreSmooth)

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Vexoran::Testing
@@ -30,6 +31,26 @@ inline double rms (const float* data, int numSamples)
 }
 
 inline double toDecibels (double gain) { return 20.0 * std::log10 (gain); }
+
+/** Peak of x high-passed at 8 kHz (second order, Q 0.707) over [from, min (to, length)): a
+    click shows as a burst there that a clean low sine never has. */
+inline double highPassedPeak (const float* x, int length, double sampleRate, int from, int to)
+{
+    const auto k = std::tan (juce::MathConstants<double>::pi * 8000.0 / sampleRate);
+    const auto norm = 1.0 / (1.0 + k / 0.707 + k * k);
+    const auto b0 = norm, b1 = -2.0 * norm, a1 = 2.0 * norm * (k * k - 1.0), a2 = norm * (1.0 - k / 0.707 + k * k);
+    double s1 = 0.0, s2 = 0.0, peak = 0.0;
+
+    for (int i = 0; i < std::min (length, to); ++i)
+    {
+        const auto y = b0 * x[i] + s1;
+        s1 = b1 * x[i] - a1 * y + s2;
+        s2 = b0 * x[i] - a2 * y;
+        if (i >= from)
+            peak = std::max (peak, std::abs (y));
+    }
+    return peak;
+}
 
 /** Sets a parameter by its value in real units, as the host would. */
 inline void setParameter (juce::AudioProcessorValueTreeState& tree, const char* id, float value)
