@@ -12,7 +12,7 @@ namespace Vexoran::Editor
 class HitButton : public juce::Button
 {
 public:
-    explicit HitButton (const juce::String& name) : juce::Button (name) {}
+    explicit HitButton (const juce::String& name);
 
     std::function<void (bool pressed)> onPress;
 
@@ -64,11 +64,38 @@ private:
     juce::Image litImage, dimImage;
 };
 
-/** A slider with no drawing of its own (the magnitude knob is drawn by the editor). */
+/** A slider with no drawing of its own (the magnitude knob is drawn by the editor). The
+    component may be wider than its track, so a knob drawn over either end still takes the
+    pointer; a press maps through the track alone, so the drawn scale reads what it sets. */
 class InvisibleSlider : public juce::Slider
 {
 public:
     explicit InvisibleSlider (const juce::String& name);
+    ~InvisibleSlider() override;
     void paint (juce::Graphics&) override {}
+
+    /** Room left and right of the track, in pixels. */
+    void setTrackPadding (int left, int right);
+    /** Half the drawn knob's width: a press on the knob drags it from where it was taken. */
+    void setKnobHalfWidth (float pixels) noexcept { knobHalfWidth = pixels; }
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    int getTrackPaddingLeft() const noexcept { return paddingLeft; }
+    int getTrackPaddingRight() const noexcept { return paddingRight; }
+
+private:
+    struct TrackLayout : public juce::LookAndFeel_V4
+    {
+        juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
+    };
+
+    TrackLayout trackLayout;
+    int paddingLeft = 0, paddingRight = 0;
+    float knobHalfWidth = 0.0f, grabOffset = 0.0f;
 };
+
+/** Keeps a control from taking the keyboard focus, so keys go on to the host. */
+void neverTakeKeyboardFocus (juce::Component& control);
 } // namespace Vexoran::Editor

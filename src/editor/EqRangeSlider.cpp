@@ -43,41 +43,79 @@ void EqRangeSlider::syncFromParameters()
     setMinAndMaxValues (low.convertFrom0to1 (low.getValue()), high.convertFrom0to1 (high.getValue()), juce::dontSendNotification);
 }
 
+EqRangeSlider::Handle EqRangeSlider::handleFor (float x) const noexcept
+{
+    // The handle nearer on the track takes the press, the low one on a tie. Handles standing on
+    // each other are told apart by the side of the press, and a press on them waits for the
+    // drag's direction: a tie that always went to one handle could pin them together for good.
+    const auto lowX = positionOf ((float) getMinValue()), highX = positionOf ((float) getMaxValue());
+    if (highX - lowX > tieTolerance)
+        return std::abs (x - lowX) <= std::abs (x - highX) ? lowHandle : highHandle;
+
+    const auto onHandles = (float) juce::jmax (1, paddingLeft, paddingRight);
+    if (x < lowX - onHandles)
+        return lowHandle;
+    if (x > highX + onHandles)
+        return highHandle;
+    return none;
+}
+
 void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
 {
-    if (! isEnabled() || dragged != none)
+    if (! isEnabled() || dragged != none || pressed)
         return;
 
+    pressed = true;
     if (onPress)
         onPress (true);
 
-    // The handle nearer on the track takes the press; the low one on a tie.
     const auto x = juce::jlimit ((float) paddingLeft, (float) (getWidth() - paddingRight), e.position.x);
-    const auto lowX = positionOf ((float) getMinValue()), highX = positionOf ((float) getMaxValue());
-    dragged = std::abs (x - lowX) <= std::abs (x - highX) ? lowHandle : highHandle;
+    const auto handle = handleFor (x);
+    choiceWaitsForMovement = handle == none;
+    pressX = e.position.x;
+    grabOffset = 0.0f;
+    if (! choiceWaitsForMovement)
+        startDragging (handle, e.position.x);
+}
 
+void EqRangeSlider::startDragging (Handle handle, float x)
+{
+    dragged = handle;
     (dragged == lowHandle ? low : high).beginChangeGesture();
     if (onDragStart)
         onDragStart (dragged);
-    moveDraggedTo (e.position.x);
+    moveDraggedTo (x);
 }
 
 void EqRangeSlider::mouseDrag (const juce::MouseEvent& e)
 {
+    if (choiceWaitsForMovement && e.position.x != pressX)
+    {
+        // The stacked handles stay under the pointer where it took them, without a jump.
+        choiceWaitsForMovement = false;
+        grabOffset = positionOf ((float) getMinValue()) - pressX;
+        startDragging (e.position.x > pressX ? highHandle : lowHandle, e.position.x + grabOffset);
+        return;
+    }
     if (dragged != none)
-        moveDraggedTo (e.position.x);
+        moveDraggedTo (e.position.x + grabOffset);
 }
 
 void EqRangeSlider::mouseUp (const juce::MouseEvent&)
 {
-    if (dragged == none)
+    if (! pressed)
         return;
+    pressed = false;
+    choiceWaitsForMovement = false;
 
     const auto ended = dragged;
     dragged = none;
-    (ended == lowHandle ? low : high).endChangeGesture();
-    if (onDragEnd)
-        onDragEnd (ended);
+    if (ended != none)
+    {
+        (ended == lowHandle ? low : high).endChangeGesture();
+        if (onDragEnd)
+            onDragEnd (ended);
+    }
     if (onPress)
         onPress (false);
 }

@@ -50,11 +50,17 @@ public:
 
 private:
     float trackLength() const noexcept;
+    Handle handleFor (float x) const noexcept;
+    void startDragging (Handle handle, float x);
     void moveDraggedTo (float x);
 
     juce::RangedAudioParameter& low;
     juce::RangedAudioParameter& high;
+    static constexpr float tieTolerance = 0.5f; // pixels
     int paddingLeft = 0, paddingRight = 0;
     Handle dragged = none;
+    bool pressed = false;
+    bool choiceWaitsForMovement = false; // pressed on handles standing on each other
+    float pressX = 0.0f, grabOffset = 0.0f;
 };
 } // namespace Vexoran::Editor

@@ -100,7 +100,7 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
 
     formatters = E::buildFormatterMap();
     presetName = presets.getCurrentPresetName();
-    addMouseListener (this, true);
+    addMouseListener (&hoverTracker, true);
 
     setResizable (true, true);
     setResizeLimits (E::minWidth, E::minHeight, E::maxWidth, E::maxHeight);
@@ -133,7 +133,7 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
     for (const auto& id : listenedParameters)
         parameters.removeParameterListener (id, this);
 
-    removeMouseListener (this);
+    removeMouseListener (&hoverTracker);
     hostKeyCapture.reset();
     updatePrompt.reset();
     crashPrompt.reset();
@@ -582,15 +582,15 @@ void VexoranAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 }
 
 //==============================================================================
-void VexoranAudioProcessorEditor::mouseEnter (const juce::MouseEvent& e)
+void VexoranAudioProcessorEditor::pointerEntered (juce::Component* component)
 {
-    if (hover.enter (e.eventComponent))
+    if (hover.enter (component))
         requestRepaint (helpBarArea());
 }
 
-void VexoranAudioProcessorEditor::mouseExit (const juce::MouseEvent& e)
+void VexoranAudioProcessorEditor::pointerLeft (juce::Component* component)
 {
-    if (hover.exit (e.eventComponent))
+    if (hover.exit (component))
         requestRepaint (helpBarArea());
 }
 
@@ -616,9 +616,20 @@ void VexoranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
                         });
 }
 
+std::optional<juce::Rectangle<int>> VexoranAudioProcessorEditor::userAreaOfDisplay() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = displays.getDisplayForRect (getScreenBounds());
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return std::nullopt;
+    return display->userArea;
+}
+
 void VexoranAudioProcessorEditor::applyScale (int percent)
 {
-    const auto size = E::sizeForPercent (percent);
+    const auto size = E::sizeForPercent (percent, userAreaOfDisplay());
     setBounds (getX(), getY(), size.x, size.y);
     E::saveWidth (size.x);
 }
@@ -638,6 +649,9 @@ void VexoranAudioProcessorEditor::resized()
         eqSlider->setPadding (left, right);
         eqSlider->setBounds (track.getX() - left, track.getY(), track.getWidth() + left + right, track.getHeight());
     }
+
+    if (magnitudeSlider != nullptr)
+        placeMagnitudeSlider();
 
     if (presetWindow != nullptr)
         presetWindow->setBounds (getLocalBounds());
@@ -907,6 +921,19 @@ void VexoranAudioProcessorEditor::paintEq (juce::Graphics& g, bool bypassOn)
         const auto box = area (name);
         drawStretched (g, handle, box.withX (x - box.getWidth() * 0.5f));
     }
+}
+
+void VexoranAudioProcessorEditor::placeMagnitudeSlider()
+{
+    // The knob is drawn centred on its value along the whole track, so at either end half of it
+    // hangs over; the hit area reaches that far (half the track's height covers the knob art).
+    const auto track = area (P::magnitude);
+    const auto overhang = juce::roundToInt (track.getHeight() * 0.5f);
+    const auto trackBounds = track.getSmallestIntegerContainer();
+    magnitudeSlider->setBounds (trackBounds.expanded (overhang, 0));
+    magnitudeSlider->setTrackPadding (juce::roundToInt (track.getX()) - magnitudeSlider->getX(),
+                                      magnitudeSlider->getRight() - juce::roundToInt (track.getRight()));
+    magnitudeSlider->setKnobHalfWidth (L::magnitudeKnobDesignWidth * 0.5f * (float) getWidth() / canvasW);
 }
 
 void VexoranAudioProcessorEditor::paintMagnitudeKnob (juce::Graphics& g)

@@ -27,6 +27,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class VexoranAudioProcessor;
@@ -51,8 +52,6 @@ public:
     ~VexoranAudioProcessorEditor() override;
 
     //==============================================================================
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -188,6 +187,7 @@ private:
     void applyLayoutOverrides();
     void buildHostedLayouts();
     void setInitialSize();
+    std::optional<juce::Rectangle<int>> userAreaOfDisplay() const;
 
     // Edits made by the window itself.
     void trackOwnEdit (juce::Component& control, const juce::String& parameterID);
@@ -208,6 +208,7 @@ private:
     Vexoran::Art::VisualState currentVisualState() const;
     void paintEq (juce::Graphics&, bool bypassOn);
     void paintMagnitudeKnob (juce::Graphics&);
+    void placeMagnitudeSlider();
     void paintLights (juce::Graphics&, const Vexoran::Art::VisualState&);
     void paintHoverHighlights (juce::Graphics&);
     void paintReels (juce::Graphics&, const Vexoran::Art::VisualState&);
@@ -306,6 +307,19 @@ private:
     Vexoran::Editor::TapeReels reels;
     juce::Image currentReelFrame, nextReelFrame;
     int nextReelIndex = -1;
+
+    // Hover help follows the pointer over every child. A listener of its own, not the editor:
+    // a component listening to itself hears each of its own events twice.
+    struct HoverTracker : public juce::MouseListener
+    {
+        explicit HoverTracker (VexoranAudioProcessorEditor& e) : editor (e) {}
+        void mouseEnter (const juce::MouseEvent& e) override { editor.pointerEntered (e.eventComponent); }
+        void mouseExit (const juce::MouseEvent& e) override { editor.pointerLeft (e.eventComponent); }
+        VexoranAudioProcessorEditor& editor;
+    };
+    void pointerEntered (juce::Component*);
+    void pointerLeft (juce::Component*);
+    HoverTracker hoverTracker { *this };
 
     std::array<bool, numHoverFlags> hoverFlags {};
     bool forcedModesApplied = false;

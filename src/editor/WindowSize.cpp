@@ -12,21 +12,27 @@ constexpr int displayWidthCap = 1240;
 constexpr int displayMargin = 40;
 
 int heightForWidth (int width) { return roundEven (width * 4.0 / 3.0); }
+
+// The largest width up to `width` whose 3:4 window fits the display's user area with a margin.
+int fitWidthToDisplay (int width, std::optional<juce::Rectangle<int>> display)
+{
+    auto w = juce::jlimit (minWidth, maxWidth, width);
+    if (! display.has_value())
+        return w;
+    const auto dw = display->getWidth(), dh = display->getHeight();
+    w = juce::jmin (w, juce::jmax (dw, 400) - displayMargin);
+    const auto usableHeight = juce::jmax (dh, 520) - displayMargin;
+    if (usableHeight < heightForWidth (w))
+        w = juce::jmax (roundEven (usableHeight * 0.75), minWidth);
+    return w;
+}
 } // namespace
 
 juce::Point<int> initialSize (std::optional<juce::Rectangle<int>> display, int prefsWidth)
 {
     if (prefsWidth > 0)
     {
-        auto w = juce::jlimit (minWidth, maxWidth, prefsWidth);
-        if (display.has_value())
-        {
-            const auto dw = display->getWidth(), dh = display->getHeight();
-            w = juce::jmin (w, juce::jmax (dw, 400) - displayMargin);
-            const auto usableHeight = juce::jmax (dh, 520) - displayMargin;
-            if (usableHeight < heightForWidth (w))
-                w = juce::jmax (roundEven (usableHeight * 0.75), minWidth);
-        }
+        const auto w = fitWidthToDisplay (prefsWidth, display);
         return { w, heightForWidth (w) };
     }
 
@@ -45,9 +51,9 @@ juce::Point<int> initialSize (std::optional<juce::Rectangle<int>> display, int p
     return { w, h };
 }
 
-juce::Point<int> sizeForPercent (int percent)
+juce::Point<int> sizeForPercent (int percent, std::optional<juce::Rectangle<int>> displayUserArea)
 {
-    const auto w = juce::jlimit (minWidth, maxWidth, percent * 6);
+    const auto w = fitWidthToDisplay (percent * 6, displayUserArea);
     return { w, heightForWidth (w) };
 }
 

@@ -20,8 +20,9 @@ inline constexpr int scaleTickTolerance = 8; // pixels
     (`prefsWidth` > 0), or 450 x 600 without a display. */
 juce::Point<int> initialSize (std::optional<juce::Rectangle<int>> displayUserArea, int prefsWidth);
 
-/** Width and height of a scale percentage, within the window's limits. */
-juce::Point<int> sizeForPercent (int percent);
+/** Width and height of a scale percentage, within the window's limits and, given a display's
+    user area, small enough to fit on it as the first size does. */
+juce::Point<int> sizeForPercent (int percent, std::optional<juce::Rectangle<int>> displayUserArea = std::nullopt);
 
 /** Whether a menu item is ticked for the current width. */
 bool isScaleTicked (int percent, int currentWidth);

@@ -5,6 +5,9 @@
 #include "editor/WindowSize.h"
 #include "presets/PresetManager.h"
 
+#include <cstring>
+#include <functional>
+#include <typeinfo>
 #include <thread>
 
 using namespace Vexoran::Testing;
@@ -219,5 +222,153 @@ TEST_F (EditorWindowTest, PresetBarStepsThroughTheListAndShowsTheName)
     // Keys go on to the host.
     EXPECT_FALSE (rig->editor->keyPressed (juce::KeyPress ('a')));
     EXPECT_FALSE (rig->editor->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+}
+} // namespace
+
+namespace
+{
+// Keys belong to the host: a click on a control must not leave it holding the keyboard focus,
+// or the next Return clicks it again.
+TEST_F (EditorWindowTest, ReturnAfterAClickOnAControlGoesToTheHost)
+{
+    auto& presets = rig->processor->getPresetManager();
+    const struct
+    {
+        const char* control;
+        std::function<float()> state;
+    } cases[] = {
+        { "globalPowerButton", [this] { return rig->value ("bypass"); } },
+        { "drive_title", [this] { return rig->value ("distEnabled"); } },
+        { "nextPresetButton", [&presets] { return (float) presets.getCurrentIndex(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.control);
+        const auto before = c.state();
+        rig->click (rig->centreOf (c.control));
+        tick();
+        const auto afterClick = c.state();
+        EXPECT_NE (afterClick, before) << "the click itself acts";
+
+        for (auto key : { juce::KeyPress::returnKey, juce::KeyPress::spaceKey })
+            EXPECT_FALSE (rig->editor->getPeer()->handleKeyPress (juce::KeyPress (key))) << "the key is passed on";
+        tick();
+        EXPECT_EQ (c.state(), afterClick);
+
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        EXPECT_TRUE (focused == nullptr || dynamic_cast<juce::Button*> (focused) == nullptr);
+    }
+}
+
+int visibleMenuWindows()
+{
+    int count = 0;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible()
+                                                 && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+            ++count;
+    return count;
+}
+
+TEST_F (EditorWindowTest, OneRightClickOpensOneScaleMenu)
+{
+    const auto background = juce::Point<float> (1600.0f, 200.0f) * ((float) rig->editor->getWidth() / 1800.0f);
+    // A menu opens at the system's pointer, which events through the peer do not move.
+    juce::Desktop::setMousePosition (rig->editor->localPointToGlobal (background.toInt()));
+    rig->mouse (background, {});
+    rig->mouse (background, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (visibleMenuWindows(), 1) << "the press opens one menu, not one over another";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    rig->mouse (background, {});
+    pumpMessages (100);
+    EXPECT_EQ (visibleMenuWindows(), 0);
+}
+
+// Handles dragged onto each other part again: the drag's first movement picks the handle.
+TEST_F (EditorWindowTest, StackedEqHandlesPartTheWayTheDragPoints)
+{
+    auto& slider = dynamic_cast<Vexoran::Editor::EqRangeSlider&> (rig->control ("eqRangeSlider"));
+    const auto y = slider.getBounds().toFloat().getCentreY();
+
+    // The high handle pulled down onto the low one at the bottom of the range.
+    rig->setPlain ("eqHpfFreq", 20.0f);
+    rig->setPlain ("eqLpfFreq", 2000.0f);
+    tick();
+    rig->drag ({ rig->editor->eqHandleCentreX (true), y }, { rig->editor->eqHandleCentreX (false) - 60.0f, y });
+    tick();
+    ASSERT_NEAR (rig->value ("eqLpfFreq"), 20.0f, 0.02f);
+
+    const struct
+    {
+        float stackedAt, dx;
+        const char* moves;
+        const char* stays;
+    } cases[] = {
+        { 20.0f, 80.0f, "eqLpfFreq", "eqHpfFreq" },
+        { 1000.0f, 60.0f, "eqLpfFreq", "eqHpfFreq" },
+        { 1000.0f, -60.0f, "eqHpfFreq", "eqLpfFreq" },
+        { 20000.0f, -80.0f, "eqHpfFreq", "eqLpfFreq" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.stackedAt) + " Hz, " + juce::String (c.dx) + " px");
+        rig->setPlain ("eqLpfFreq", c.stackedAt);
+        rig->setPlain ("eqHpfFreq", c.stackedAt);
+        rig->setPlain ("eqLpfFreq", c.stackedAt);
+        tick();
+        ASSERT_NEAR (rig->value ("eqHpfFreq"), rig->value ("eqLpfFreq"), 0.02f);
+
+        const auto x = rig->editor->eqHandleCentreX (false);
+        rig->drag ({ x, y }, { x + c.dx, y });
+        tick();
+        EXPECT_NEAR (rig->value (c.stays), c.stackedAt, 0.02f);
+        EXPECT_GT (std::abs (rig->value (c.moves) - c.stackedAt), c.stackedAt * 0.1f);
+        EXPECT_NEAR (rig->editor->eqHandleCentreX (std::strcmp (c.moves, "eqLpfFreq") == 0), x + c.dx, 1.5f)
+            << "the handle stays under the pointer";
+    }
+}
+
+// The knob is drawn centred on its value along the whole track: every part of it takes the
+// pointer, and a click on the drawn scale sets what the scale reads there.
+TEST_F (EditorWindowTest, MagnitudeKnobTakesThePointerWhereverItIsDrawn)
+{
+    const auto track = rig->editor->getMainLayout().areaFor ("magnitude", (float) rig->editor->getWidth(), (float) rig->editor->getHeight());
+    const auto knobHalfWidth = 480.0f * 0.22f * 0.5f * (float) rig->editor->getWidth() / 1800.0f;
+
+    rig->setPlain ("magnitude", 100.0f);
+    tick();
+    const auto rightHalf = juce::Point<float> (track.getRight() + knobHalfWidth * 0.6f, track.getCentreY());
+    rig->drag (rightHalf, rightHalf.translated (-track.getWidth() * 0.3f, 0.0f));
+    EXPECT_NEAR (rig->value ("magnitude"), 70.0f, 1.5f) << "the right half of the knob at 100 % drags it";
+
+    rig->setPlain ("magnitude", 0.0f);
+    tick();
+    const auto leftHalf = juce::Point<float> (track.getX() - knobHalfWidth * 0.6f, track.getCentreY());
+    rig->drag (leftHalf, leftHalf.translated (track.getWidth() * 0.25f, 0.0f));
+    EXPECT_NEAR (rig->value ("magnitude"), 25.0f, 1.5f) << "the left half of the knob at 0 % drags it";
+
+    for (auto percent : { 5.0f, 11.0f, 57.0f, 90.0f })
+    {
+        rig->click ({ track.getX() + track.getWidth() * percent * 0.01f, track.getCentreY() });
+        EXPECT_NEAR (rig->value ("magnitude"), percent, 1.0f) << "clicked at the drawn " << percent << " %";
+    }
+}
+
+TEST_F (EditorWindowTest, AScaleChoiceNeverMakesTheWindowLargerThanTheDisplay)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (rig->editor->getScreenBounds());
+    ASSERT_NE (display, nullptr);
+    const auto userArea = display->userArea;
+
+    rig->editor->applyScale (200);
+    pumpMessages (30);
+    EXPECT_LE (rig->editor->getHeight(), userArea.getHeight());
+    EXPECT_LE (rig->editor->getWidth(), userArea.getWidth());
+    EXPECT_NEAR ((double) rig->editor->getWidth() / rig->editor->getHeight(), 0.75, 0.005);
+    if (userArea.getHeight() >= 1640)
+        EXPECT_EQ (rig->editor->getWidth(), 1200) << "on a display tall enough, 200 % is 200 %";
 }
 } // namespace

@@ -337,6 +337,13 @@ TEST (WindowSize, ScalePercentagesAndTicks)
     EXPECT_EQ (sizeForPercent (200), juce::Point<int> (1200, 1600));
     EXPECT_EQ (sizeForPercent (50), juce::Point<int> (360, 480));
 
+    // On a display, a choice is fitted to its user area as the first size is.
+    const juce::Rectangle<int> tall (0, 0, 2560, 1800), laptop (0, 0, 1920, 1200), small (0, 0, 800, 600);
+    EXPECT_EQ (sizeForPercent (200, tall), juce::Point<int> (1200, 1600));
+    EXPECT_EQ (sizeForPercent (200, laptop), juce::Point<int> (870, 1160));
+    EXPECT_EQ (sizeForPercent (100, laptop), juce::Point<int> (600, 800));
+    EXPECT_EQ (sizeForPercent (150, small), juce::Point<int> (420, 560));
+
     EXPECT_TRUE (isScaleTicked (100, 608));
     EXPECT_FALSE (isScaleTicked (100, 609));
     EXPECT_TRUE (isScaleTicked (75, 442));

@@ -130,6 +130,8 @@ inline constexpr DesignRect globalOffHoverReference { 875, 450, 80, 90 };
 
 // The magnitude knob is drawn at this fraction of the "slider.png" pixel size (in design units).
 inline constexpr float magnitudeKnobScale = 0.22f;
+// Its width on the canvas: "slider.png" is drawn 480 pixels square.
+inline constexpr float magnitudeKnobDesignWidth = 480.0f * magnitudeKnobScale;
 
 // Preset browser layout defaults (1800 x 1355 design units).
 inline constexpr NamedRect presetWindowItems[] = {
