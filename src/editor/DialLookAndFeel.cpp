@@ -44,6 +44,10 @@ void DialLookAndFeel::applyPalette()
     const auto darkBrown = colour (Palette::darkBrown), brown = colour (Palette::brown);
     const auto amber = colour (Palette::amber), red = colour (Palette::red);
 
+    // Everything the framework draws from the scheme (list boxes, scroll bars, labels, the
+    // file chooser's rows) takes the window's colours instead of its dark grey.
+    setColourScheme ({ cream, lightCream, cream, brown, darkBrown, brown.withAlpha (0.55f), darkBrown, amber, darkBrown });
+
     setColour (juce::PopupMenu::backgroundColourId, cream);
     setColour (juce::PopupMenu::textColourId, darkBrown);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, amber);
@@ -160,6 +164,23 @@ void DialLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int h
     const auto focused = editor.hasKeyboardFocus (true) && ! editor.isReadOnly();
     g.setColour (editor.findColour (focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
     g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat().reduced (1.5f), textFieldCornerRadius, focused ? 3.0f : 2.0f);
+}
+
+juce::AlertWindow* DialLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                                      const juce::String& button2, const juce::String& button3,
+                                                      juce::MessageBoxIconType iconType, int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
+    if (window != nullptr)
+        styleDialogWindow (*window);
+    return window;
+}
+
+void DialLookAndFeel::styleDialogWindow (juce::Component& window)
+{
+    window.setLookAndFeel (this);
+    if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (&window))
+        resizable->setBackgroundColour (findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 std::shared_ptr<DialLookAndFeel> acquireSharedDialLaf (const juce::Image& litDial, const juce::Image& unlitKnob)

@@ -23,6 +23,10 @@ constexpr int editorTickMs = 16;
 constexpr float canvasW = A::editorCanvas.w, canvasH = A::editorCanvas.h;
 constexpr int workerWaitMs = 150;
 
+// The preset name display: shown for a while after SAVE, and after the name of a changed preset.
+constexpr const char* savedNotice = "SAVED";
+constexpr const char* modifiedMark = "*";
+
 juce::Rectangle<float> rect (A::DesignRect r) { return { r.x, r.y, r.w, r.h }; }
 
 const char* tooltipFor (const char* key)
@@ -100,6 +104,7 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
 
     formatters = E::buildFormatterMap();
     presetName = presets.getCurrentPresetName();
+    presetShownDirty = presets.isDirty();
     addMouseListener (this, true);
 
     setResizable (true, true);
@@ -471,6 +476,7 @@ void VexoranAudioProcessorEditor::timerCallback()
     refreshSettingsWindow (true);
     applyForcedModesOnce();
     stepValuePill();
+    stepSavedNotice();
 }
 
 void VexoranAudioProcessorEditor::refreshVisualState()
@@ -551,6 +557,14 @@ void VexoranAudioProcessorEditor::applyForcedModesOnce()
         openPresetBrowser();
 }
 
+void VexoranAudioProcessorEditor::stepSavedNotice()
+{
+    if (savedNoticeUntil <= 0.0 || now() < savedNoticeUntil)
+        return;
+    savedNoticeUntil = 0.0;
+    requestRepaint (mainLayout.boundsFor ("presetNameButton", getWidth(), getHeight()));
+}
+
 void VexoranAudioProcessorEditor::stepValuePill()
 {
     if (! pill.isVisible())
@@ -564,7 +578,9 @@ void VexoranAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 {
     const auto id = slider->getName();
     switchOn.beginOwnEdit (id);
-    pill.begin (id, slider, false, E::valueText (formatters, parameters, id, (float) slider->getValue()), now());
+    // A wheel step brackets its change like a drag, with no button held.
+    const auto wheelStep = ! slider->isMouseButtonDown();
+    pill.begin (id, slider, false, E::valueText (formatters, parameters, id, (float) slider->getValue()), now(), wheelStep);
     requestRepaint (pillRepaintArea());
 }
 
@@ -578,7 +594,7 @@ void VexoranAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 {
     switchOn.endOwnEdit (slider->getName());
     if (pill.getControl() == slider)
-        pill.end();
+        pill.end (now());
 }
 
 //==============================================================================
@@ -600,6 +616,7 @@ void VexoranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
         return;
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (dialLaf.get()); // a menu window of its own would take the framework's default
     menu.addSectionHeader ("GUI Scale");
     for (int k = 0; k < (int) std::size (E::scalePercents); ++k)
     {
@@ -661,9 +678,12 @@ void VexoranAudioProcessorEditor::presetListChanged()
 void VexoranAudioProcessorEditor::currentPresetChanged()
 {
     const auto name = presets.getCurrentPresetName();
-    if (name == presetName)
+    const auto dirty = presets.isDirty();
+    if (name == presetName && dirty == presetShownDirty)
         return;
     presetName = name;
+    presetShownDirty = dirty;
+    savedNoticeUntil = 0.0; // whatever changed is news the notice would hide
     requestRepaint (mainLayout.boundsFor ("presetNameButton", getWidth(), getHeight()));
     if (presetWindow != nullptr && presetWindow->isVisible())
         presetWindow->repaint();
@@ -684,10 +704,22 @@ void VexoranAudioProcessorEditor::saveCurrentPreset()
     if (index >= 0 && index < (int) entries.size() && entries[(size_t) index].isFile()
         && entries[(size_t) index].group == Vexoran::Presets::userPresetsGroup)
     {
-        presets.saveUserPreset (entries[(size_t) index].name);
+        // The overwrite keeps the name, so without a notice nothing would show it happened.
+        if (presets.saveUserPreset (entries[(size_t) index].name))
+        {
+            savedNoticeUntil = now() + savedNoticeMs;
+            requestRepaint (mainLayout.boundsFor ("presetNameButton", getWidth(), getHeight()));
+        }
         return;
     }
     promptForSaveName();
+}
+
+juce::String VexoranAudioProcessorEditor::getPresetDisplayText() const
+{
+    if (savedNoticeUntil > 0.0)
+        return savedNotice;
+    return presetShownDirty ? presetName + modifiedMark : presetName;
 }
 
 //==============================================================================
@@ -1007,7 +1039,7 @@ void VexoranAudioProcessorEditor::paintTexts (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xFF2B1908));
         g.setFont (face.withHeight (juce::jlimit (8.0f, 30.0f, 0.66f * nameBox.getHeight())));
-        g.drawFittedText (presetName, nameBox.getSmallestIntegerContainer().reduced ((int) (nameBox.getHeight() * 0.2f), 0),
+        g.drawFittedText (getPresetDisplayText(), nameBox.getSmallestIntegerContainer().reduced ((int) (nameBox.getHeight() * 0.2f), 0),
                           juce::Justification::centred, 1, 0.8f);
     }
 
