@@ -58,6 +58,15 @@ constexpr PresetBarItem presetBarItems[] = {
 };
 
 double systemClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+/** Art drawn for a control at its built-in place (`reference`), moved and stretched with the
+    control to where the layout puts it now (`current`), in design units. */
+juce::Rectangle<float> mappedArt (juce::Rectangle<float> art, A::DesignRect reference, juce::Rectangle<float> current)
+{
+    const auto kx = current.getWidth() / reference.w, ky = current.getHeight() / reference.h;
+    return { current.getX() + (art.getX() - reference.x) * kx, current.getY() + (art.getY() - reference.y) * ky, art.getWidth() * kx,
+             art.getHeight() * ky };
+}
 } // namespace
 
 //==============================================================================
@@ -886,6 +895,14 @@ void VexoranAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 
 void VexoranAudioProcessorEditor::paintLights (juce::Graphics& g, const A::VisualState& visual)
 {
+    // The power button, pressed in and unlit while bypassed.
+    if (visual.bypassOn)
+    {
+        const auto sprite = art.getDynamicSprite (A::dynamicPowerOff);
+        const auto placed = mappedArt (sprite.art, L::globalPowerButton, mainLayout.find ("globalPowerButton"));
+        drawStretched (g, sprite.image, E::toArea (placed, canvasW, canvasH, (float) getWidth(), (float) getHeight()));
+    }
+
     // Boom solo LED.
     const auto boomOn = ! visual.bypassOn && visual.isModuleOn (A::moduleBoom);
     const auto soloImage = ! boomOn ? A::dynamicBoomSoloModuleOff
@@ -977,14 +994,7 @@ void VexoranAudioProcessorEditor::paintHoverHighlights (juce::Graphics& g)
         if (! hoverFlags[(size_t) h.flag])
             continue;
         const auto sprite = art.getDynamicSprite (h.image);
-        auto placed = sprite.art;
-        if (h.layoutName != nullptr)
-        {
-            const auto current = mainLayout.find (h.layoutName);
-            const auto kx = current.getWidth() / h.reference.w, ky = current.getHeight() / h.reference.h;
-            placed = { current.getX() + (placed.getX() - h.reference.x) * kx, current.getY() + (placed.getY() - h.reference.y) * ky,
-                       placed.getWidth() * kx, placed.getHeight() * ky };
-        }
+        const auto placed = h.layoutName != nullptr ? mappedArt (sprite.art, h.reference, mainLayout.find (h.layoutName)) : sprite.art;
         drawStretched (g, sprite.image, E::toArea (placed, canvasW, canvasH, W, H));
     }
 }
