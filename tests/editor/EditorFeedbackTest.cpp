@@ -11,6 +11,8 @@
 #include "presets/PresetConstants.h"
 #include "presets/PresetManager.h"
 
+#include <functional>
+
 using namespace Vexoran::Testing;
 namespace Palette = Vexoran::Art::Palette;
 
