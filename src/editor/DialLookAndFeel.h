@@ -53,6 +53,9 @@ public:
                                           const juce::String& button2, const juce::String& button3, juce::MessageBoxIconType iconType,
                                           int numButtons, juce::Component* associatedComponent) override;
 
+    /** The framework's alert box in the palette: paper, ink border, the icon in red or amber. */
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+
     /** Puts a window of its own (an alert box, a file chooser) in this look-and-feel and palette. */
     void styleDialogWindow (juce::Component& window);
 
