@@ -1047,7 +1047,7 @@ void VexoranAudioProcessorEditor::paintTexts (juce::Graphics& g)
     const auto nameBox = area ("presetNameButton");
     if (g.clipRegionIntersects (nameBox.getSmallestIntegerContainer()))
     {
-        g.setColour (juce::Colour (0xFF2B1908));
+        g.setColour (juce::Colour (savedNoticeUntil > 0.0 ? A::Palette::red : 0xFF2B1908)); // the notice is no preset's name
         g.setFont (face.withHeight (juce::jlimit (8.0f, 30.0f, 0.66f * nameBox.getHeight())));
         g.drawFittedText (getPresetDisplayText(), nameBox.getSmallestIntegerContainer().reduced ((int) (nameBox.getHeight() * 0.2f), 0),
                           juce::Justification::centred, 1, 0.8f);

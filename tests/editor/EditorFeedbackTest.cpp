@@ -46,13 +46,13 @@ int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangl
 bool isInk (juce::Colour c) { return c.getPerceivedBrightness() < 0.3f; }
 bool isRed (juce::Colour c) { return c.getRed() > 120 && c.getRed() - c.getGreen() > 70 && c.getRed() - c.getBlue() > 70; }
 
-/** The first and last columns of an area holding ink. */
+/** The first and last columns of an area holding writing (dark ink or red). */
 juce::Range<int> inkColumns (const juce::Image& image, juce::Rectangle<int> area)
 {
     int first = -1, last = -1;
     for (int x = area.getX(); x < area.getRight(); ++x)
         for (int y = area.getY(); y < area.getBottom(); ++y)
-            if (isInk (image.getPixelAt (x, y)))
+            if (const auto c = image.getPixelAt (x, y); isInk (c) || isRed (c))
             {
                 first = first < 0 ? x : first;
                 last = x;
@@ -101,8 +101,12 @@ protected:
         madePresets.push_back (presets().getUserFolder().getChildFile (name + Vexoran::Presets::presetExtension));
         const auto entries = presets().getEntries();
         for (int i = 0; i < (int) entries.size(); ++i)
+        {
             if (entries[(size_t) i].isFile() && entries[(size_t) i].name == name)
+            {
                 ASSERT_TRUE (presets().loadPreset (i));
+            }
+        }
         tick();
         ASSERT_EQ (rig->editor->getShownPresetName(), name);
     }
@@ -118,7 +122,12 @@ protected:
 
     void moveMouseAway() { rig->mouse (design (1700.0f, 2380.0f), {}); }
 
-    juce::Rectangle<int> nameBox() { return rig->control ("presetNameButton").getBounds(); }
+    /** Where the name is written: inside the name window's drawn outline. */
+    juce::Rectangle<int> nameBox()
+    {
+        const auto box = rig->control ("presetNameButton").getBounds();
+        return box.reduced (box.getHeight() / 4);
+    }
 
     /** The editor as drawn, with `window` (a desktop window of the framework's) over it where it is on screen. */
     juce::Image editorWith (juce::Component* window)
@@ -140,18 +149,18 @@ protected:
 
 TEST_F (EditorFeedbackWindowTest, TheNameIsMarkedChangedAfterAnEditUntilTheNextLoadAndHostStateKeepsTheMark)
 {
-    loadUserPreset ("Warm Room Glue");
+    loadUserPreset ("Glue");
     moveMouseAway();
     tick();
     const auto clean = rig->snapshot();
-    EXPECT_EQ (rig->editor->getPresetDisplayText(), "Warm Room Glue");
+    EXPECT_EQ (rig->editor->getPresetDisplayText(), "Glue");
 
     const auto dial = rig->centreOf ("distDrive");
     rig->drag (dial, dial.translated (0.0f, -50.0f));
     moveMouseAway();
     tick();
     EXPECT_TRUE (presets().isDirty());
-    EXPECT_EQ (rig->editor->getPresetDisplayText(), "Warm Room Glue*");
+    EXPECT_EQ (rig->editor->getPresetDisplayText(), "Glue*");
     const auto marked = rig->snapshot();
     keepSnapshot (marked, "modified-mark");
     const auto cleanInk = inkColumns (clean, nameBox()), markedInk = inkColumns (marked, nameBox());
@@ -168,7 +177,7 @@ TEST_F (EditorFeedbackWindowTest, TheNameIsMarkedChangedAfterAnEditUntilTheNextL
 
     rig->processor->setStateInformation (state.getData(), (int) state.getSize());
     tick();
-    EXPECT_EQ (rig->editor->getPresetDisplayText(), "Warm Room Glue*");
+    EXPECT_EQ (rig->editor->getPresetDisplayText(), "Glue*");
     EXPECT_EQ (inkColumns (rig->snapshot(), nameBox()), markedInk);
 }
 
@@ -177,11 +186,12 @@ TEST_F (EditorFeedbackWindowTest, SaveOnAUserPresetShowsSavedThenTheNameWithoutT
     loadUserPreset ("Warm Room Glue");
     const auto file = madePresets.back();
     const auto before = file.loadFileAsString();
-    rig->setPlain ("outputGain", -4.5f);
     moveMouseAway();
     tick();
-    ASSERT_EQ (rig->editor->getPresetDisplayText(), "Warm Room Glue*");
     const auto nameInk = inkColumns (rig->snapshot(), nameBox());
+    rig->setPlain ("outputGain", -4.5f);
+    tick();
+    ASSERT_EQ (rig->editor->getPresetDisplayText(), "Warm Room Glue*");
 
     rig->click (rig->centreOf ("savePresetButton"));
     moveMouseAway();
@@ -190,6 +200,7 @@ TEST_F (EditorFeedbackWindowTest, SaveOnAUserPresetShowsSavedThenTheNameWithoutT
     EXPECT_FALSE (rig->editor->getSavePopup().isVisible()) << "a user preset is saved in place, without asking";
     EXPECT_EQ (rig->editor->getPresetDisplayText(), "SAVED");
     const auto saved = rig->snapshot();
+    EXPECT_GT (countPixels (saved, nameBox(), isRed), 20) << "in red: a notice, not a preset's name";
     keepSnapshot (saved, "saved");
     const auto savedInk = inkColumns (saved, nameBox());
     ASSERT_FALSE (savedInk.isEmpty());
@@ -199,11 +210,12 @@ TEST_F (EditorFeedbackWindowTest, SaveOnAUserPresetShowsSavedThenTheNameWithoutT
     EXPECT_EQ (rig->editor->getPresetDisplayText(), "SAVED");
     tick (200.0);
     EXPECT_EQ (rig->editor->getPresetDisplayText(), "Warm Room Glue");
-    EXPECT_LT (inkColumns (rig->snapshot(), nameBox()).getEnd(), nameInk.getEnd() - 2) << "back to the name, without the mark";
+    EXPECT_EQ (inkColumns (rig->snapshot(), nameBox()), nameInk) << "back to the name, without the mark";
 }
 
 TEST_F (EditorFeedbackWindowTest, AWheelStepOnADialShowsTheValuePillWhichThenFades)
 {
+    rig->click (rig->centreOf ("compressor_title")); // on already, so the step wakes nothing that would change the picture
     moveMouseAway();
     tick();
     const auto before = rig->snapshot();
@@ -293,6 +305,8 @@ TEST_F (EditorFeedbackWindowTest, OpenPresetFolderInTheSettingsGoesOutThroughThe
 TEST_F (EditorFeedbackWindowTest, TheScaleMenuIsDrawnInTheWindowsPalette)
 {
     const auto background = design (1600.0f, 200.0f);
+    // The menu opens at the system's pointer, which events through the peer do not move.
+    juce::Desktop::setMousePosition (rig->editor->localPointToGlobal (background.toInt()));
     rig->mouse (background, {});
     rig->mouse (background, juce::ModifierKeys::rightButtonModifier);
     rig->mouse (background, {});
@@ -302,6 +316,7 @@ TEST_F (EditorFeedbackWindowTest, TheScaleMenuIsDrawnInTheWindowsPalette)
     ASSERT_NE (menu, nullptr) << "the GUI Scale menu is open";
     const auto image = menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f);
     keepSnapshot (editorWith (menu), "menu");
+
 
     // Down the right side, clear of the labels and of any highlighted row, most of it is the menu's paper.
     const auto strip = juce::Rectangle<int> (image.getWidth() - 10, 4, 4, image.getHeight() - 8);
