@@ -304,7 +304,7 @@ TEST_F (EditorFeedbackWindowTest, OpenPresetFolderInTheSettingsGoesOutThroughThe
 
 TEST_F (EditorFeedbackWindowTest, TheScaleMenuIsDrawnInTheWindowsPalette)
 {
-    const auto background = design (1600.0f, 200.0f);
+    const auto background = design (1250.0f, 250.0f); // the header, clear of every control
     // The menu opens at the system's pointer, which events through the peer do not move.
     juce::Desktop::setMousePosition (rig->editor->localPointToGlobal (background.toInt()));
     rig->mouse (background, {});

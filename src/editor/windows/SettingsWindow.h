@@ -110,7 +110,7 @@ inline constexpr Art::DesignRect sendToSupportButton { 1261, 237, 353, 100 };
 inline constexpr Art::DesignRect versionLine { 225, 1082, 740, 96 };     // beside the update check
 inline constexpr Art::DesignRect updateBelow { 225, 1205, 1360, 100 };   // the status text, under the update row
 inline constexpr Art::DesignRect downloadButton { 1036, 1205, 498, 100 }; // under the update check's face
-inline constexpr Art::DesignRect openPresetFolderButton { 1141, 738, 430, 86 }; // on the SUPPORT heading's line, right
+inline constexpr Art::DesignRect openPresetFolderButton { 1171, 736, 370, 92 }; // on the SUPPORT heading's line, right
 
 // Where the face sits inside a button's art (the rest is its shadow and air), so that the
 // plain faces drawn without art take the same place.
