@@ -15,6 +15,35 @@ constexpr float textFieldCornerRadius = 6.0f;
 constexpr float buttonFontHeight = 18.0f;
 constexpr float menuFontHeight = 15.5f;
 constexpr float menuHeaderFontHeight = 12.5f;
+constexpr float alertCornerRadius = 6.0f, alertBorder = 3.0f;
+constexpr int alertIconWidth = 80;
+
+/** The alert box's icon, laid out as the framework lays it out: a triangle with "!" for a
+    warning, a circle with "i" or "?" otherwise, partly outside the box's top-left corner. */
+juce::Path alertIcon (juce::MessageBoxIconType type, juce::Rectangle<int> iconRect)
+{
+    juce::Path icon;
+    const auto area = iconRect.toFloat();
+    char character = '?';
+    if (type == juce::MessageBoxIconType::WarningIcon)
+    {
+        character = '!';
+        icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+        icon = icon.createPathWithRoundedCorners (5.0f);
+    }
+    else
+    {
+        character = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
+        icon.addEllipse (area);
+    }
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText ({ area.getHeight() * 0.9f, juce::Font::bold }, juce::String::charToString ((juce::juce_wchar) (juce::uint8) character),
+                          area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Justification::centred, false);
+    glyphs.createPath (icon);
+    icon.setUsingNonZeroWinding (false);
+    return icon;
+}
 
 void drawDialImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> box, float angle, float opacity)
 {
@@ -43,6 +72,10 @@ void DialLookAndFeel::applyPalette()
     const auto cream = colour (Palette::cream), lightCream = colour (Palette::lightCream);
     const auto darkBrown = colour (Palette::darkBrown), brown = colour (Palette::brown);
     const auto amber = colour (Palette::amber), red = colour (Palette::red);
+
+    // Everything the framework draws from the scheme (list boxes, scroll bars, labels, the
+    // file chooser's rows) takes the window's colours instead of its dark grey.
+    setColourScheme ({ cream, lightCream, cream, brown, darkBrown, brown.withAlpha (0.55f), darkBrown, amber, darkBrown });
 
     setColour (juce::PopupMenu::backgroundColourId, cream);
     setColour (juce::PopupMenu::textColourId, darkBrown);
@@ -160,6 +193,52 @@ void DialLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int h
     const auto focused = editor.hasKeyboardFocus (true) && ! editor.isReadOnly();
     g.setColour (editor.findColour (focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
     g.drawRoundedRectangle (juce::Rectangle<int> (width, height).toFloat().reduced (1.5f), textFieldCornerRadius, focused ? 3.0f : 2.0f);
+}
+
+juce::AlertWindow* DialLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                                      const juce::String& button2, const juce::String& button3,
+                                                      juce::MessageBoxIconType iconType, int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
+    if (window != nullptr)
+        styleDialogWindow (*window);
+    return window;
+}
+
+void DialLookAndFeel::styleDialogWindow (juce::Component& window)
+{
+    window.setLookAndFeel (this);
+    if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (&window))
+        resizable->setBackgroundColour (findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+void DialLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                    juce::TextLayout& textLayout)
+{
+    const auto bounds = alert.getLocalBounds();
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds.toFloat(), alertCornerRadius);
+
+    auto iconSpaceUsed = 0;
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        auto iconSize = juce::jmin (alertIconWidth + 50, bounds.getHeight() + 20);
+        if (alert.containsAnyExtraComponents() || alert.getNumButtons() > 2)
+            iconSize = juce::jmin (iconSize, textArea.getHeight() + 50);
+        const auto warning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
+        juce::Graphics::ScopedSaveState clipped (g);
+        g.reduceClipRegion (bounds.reduced (2));
+        g.setColour (colour (warning ? Palette::red : Palette::amber).withAlpha (warning ? 0.4f : 0.55f));
+        g.fillPath (alertIcon (alert.getAlertType(), { iconSize / -10, iconSize / -10, iconSize, iconSize }));
+        iconSpaceUsed = alertIconWidth;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.toFloat().reduced (alertBorder * 0.5f), alertCornerRadius, alertBorder);
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> text (bounds.getX() + iconSpaceUsed, 30, bounds.getWidth(), bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw (g, text.toFloat());
 }
 
 std::shared_ptr<DialLookAndFeel> acquireSharedDialLaf (const juce::Image& litDial, const juce::Image& unlitKnob)

@@ -13,8 +13,11 @@ struct DialLighting
     virtual float dialLitAmount (const juce::Slider& dial) const = 0;
 };
 
-/** The dials' sprite drawing and the palette of menus, alerts, text fields and text buttons.
-    One instance is shared by every editor of the process. */
+/** The dials' sprite drawing and the palette of menus, alerts, file choosers, text fields and
+    text buttons. One instance is shared by every editor of the process. Menus, alert boxes and
+    file choosers are windows of their own, which the framework draws with its default
+    look-and-feel: a menu gets this one with `PopupMenu::setLookAndFeel`, an alert box takes it
+    from its associated component (see createAlertWindow), a chooser from `styleDialogWindow`. */
 class DialLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -46,6 +49,15 @@ public:
     void drawPopupMenuSectionHeader (juce::Graphics&, const juce::Rectangle<int>& area, const juce::String& name) override;
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                          const juce::String& button2, const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
+
+    /** The framework's alert box in the palette: paper, ink border, the icon in red or amber. */
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+
+    /** Puts a window of its own (an alert box, a file chooser) in this look-and-feel and palette. */
+    void styleDialogWindow (juce::Component& window);
 
     const juce::Image& getLitDial() const noexcept { return litDial; }
     const juce::Image& getUnlitKnob() const noexcept { return unlitKnob; }

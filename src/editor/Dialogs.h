@@ -29,19 +29,38 @@ public:
     virtual void chooseExportTarget (std::function<void (const juce::File&)> chosen) = 0;
 };
 
-/** The framework's asynchronous alert windows and file choosers, attached to a component. */
+/** The framework's asynchronous alert windows and file choosers, attached to a component and
+    drawn in its look-and-feel. The system's own file dialog is used where there is one; the
+    framework's chooser dialog, in the window's palette, where there is none. */
 class WindowDialogs : public Dialogs
 {
 public:
-    explicit WindowDialogs (juce::Component& parent) : owner (parent) {}
+    enum class Choosers
+    {
+        systemWhereAvailable,
+        framework
+    };
+
+    explicit WindowDialogs (juce::Component& parent, Choosers choosers = Choosers::systemWhereAvailable);
+    ~WindowDialogs() override;
 
     void showMessage (Icon icon, const juce::String& title, const juce::String& text) override;
     void askOkCancel (const juce::String& title, const juce::String& text, std::function<void (bool)> answer) override;
     void chooseImportSource (std::function<void (const juce::File&)> chosen) override;
     void chooseExportTarget (std::function<void (const juce::File&)> chosen) override;
 
+    /** The framework chooser dialog while one is open or since the last one closed; else null. */
+    juce::Component* getFrameworkChooserWindow() const noexcept;
+
 private:
+    struct FrameworkChooser;
+
+    void launch (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
+                 std::function<void (const juce::File&)> chosen);
+
     juce::Component& owner;
+    const bool useSystemChooser;
     std::unique_ptr<juce::FileChooser> chooser;
+    std::shared_ptr<FrameworkChooser> frameworkChooser;
 };
 } // namespace Vexoran::Editor

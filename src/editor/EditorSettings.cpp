@@ -60,6 +60,7 @@ void VexoranAudioProcessorEditor::createSettingsWindow()
     window.onCopyLog = []
     { juce::SystemClipboard::copyTextToClipboard (D::buildReportText (D::buildReportInfo (false))); };
     window.onSendToSupport = [this] { openManualReport(); };
+    window.onOpenPresetFolder = [this] { openPresetFolder(); };
 
     addChildComponent (window);
 }
@@ -101,6 +102,21 @@ void VexoranAudioProcessorEditor::refreshSettingsWindow (bool tick)
         return;
 
     settingsWindow->setModel (settingsModel());
+}
+
+void VexoranAudioProcessorEditor::openPresetFolder()
+{
+    // The user's own folder, not a link from outside, so it skips the link gate but goes the
+    // same way out (and to a test's opener).
+    const auto folder = presets.getUserFolder();
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return;
+
+    const auto link = juce::URL (folder).toString (false);
+    if (linkOpener != nullptr)
+        linkOpener (link);
+    else
+        juce::URL (folder).launchInDefaultBrowser();
 }
 
 void VexoranAudioProcessorEditor::openLink (const juce::String& link)

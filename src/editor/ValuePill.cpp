@@ -5,7 +5,7 @@
 
 namespace Vexoran::Editor
 {
-void ValuePill::begin (const juce::String& id, juce::Component* dragged, bool eq, const juce::String& text, double nowMs)
+void ValuePill::begin (const juce::String& id, juce::Component* dragged, bool eq, const juce::String& text, double nowMs, bool wheel)
 {
     parameterID = id;
     control = dragged;
@@ -14,6 +14,14 @@ void ValuePill::begin (const juce::String& id, juce::Component* dragged, bool eq
     dragging = true;
     visible = true;
     lastUpdateMs = nowMs;
+    wheelStep = wheel;
+    holdUntilMs = 0.0;
+}
+
+void ValuePill::end (double nowMs) noexcept
+{
+    dragging = false;
+    holdUntilMs = wheelStep ? nowMs + wheelHoldMs : 0.0;
 }
 
 bool ValuePill::tick (double nowMs) noexcept
@@ -23,12 +31,12 @@ bool ValuePill::tick (double nowMs) noexcept
 
     const auto dt = juce::jmax (0.0, nowMs - lastUpdateMs);
     lastUpdateMs = nowMs;
-    if (dragging)
+    if (dragging || nowMs < holdUntilMs)
         opacity = (float) juce::jmin (1.0, opacity + dt / fadeInMs);
     else
         opacity = (float) juce::jmax (0.0, opacity - dt / fadeOutMs);
 
-    if (! dragging && opacity <= 0.0f)
+    if (! dragging && nowMs >= holdUntilMs && opacity <= 0.0f)
         visible = false;
     return true;
 }

@@ -5,18 +5,21 @@
 namespace Vexoran::Editor
 {
 /** The rounded read-out that shows a dragged value: it fades in over 120 ms while the drag
-    lasts and out over 250 ms after it. */
+    lasts and out over 250 ms after it. A wheel step is a drag that ends at once, so the pill
+    stays for `wheelHoldMs` after the last step before it fades. */
 class ValuePill
 {
 public:
-    static constexpr double fadeInMs = 120.0, fadeOutMs = 250.0;
+    static constexpr double fadeInMs = 120.0, fadeOutMs = 250.0, wheelHoldMs = 700.0;
     static constexpr float boxWidth = 220.0f, boxHeight = 70.0f; // design units
     static constexpr float slideDistance = 6.0f;                 // pixels at opacity 0
 
-    /** A drag starts on a control (`eqPill` false) or on the EQ; `nowMs` is the clock. */
-    void begin (const juce::String& parameterID, juce::Component* control, bool onEq, const juce::String& text, double nowMs);
+    /** A drag or a wheel step starts on a control (`onEq` false) or on the EQ; `nowMs` is the clock. */
+    void begin (const juce::String& parameterID, juce::Component* control, bool onEq, const juce::String& text, double nowMs,
+                bool wheelStep = false);
     void setText (const juce::String& text) { shownText = text; }
-    void end() noexcept { dragging = false; }
+    /** The drag or the wheel step ends; after a wheel step the pill holds until `nowMs` + wheelHoldMs. */
+    void end (double nowMs = 0.0) noexcept;
 
     /** One timer tick: fades in or out; true while the pill needs painting. */
     bool tick (double nowMs) noexcept;
@@ -41,8 +44,8 @@ public:
 private:
     juce::String parameterID, shownText;
     juce::Component::SafePointer<juce::Component> control;
-    bool onEq = false, dragging = false, visible = false;
+    bool onEq = false, dragging = false, visible = false, wheelStep = false;
     float opacity = 0.0f;
-    double lastUpdateMs = 0.0;
+    double lastUpdateMs = 0.0, holdUntilMs = 0.0;
 };
 } // namespace Vexoran::Editor

@@ -23,6 +23,10 @@ constexpr int editorTickMs = 16;
 constexpr float canvasW = A::editorCanvas.w, canvasH = A::editorCanvas.h;
 constexpr int workerWaitMs = 150;
 
+// The preset name display: shown for a while after SAVE, and after the name of a changed preset.
+constexpr const char* savedNotice = "SAVED";
+constexpr const char* modifiedMark = "*";
+
 juce::Rectangle<float> rect (A::DesignRect r) { return { r.x, r.y, r.w, r.h }; }
 
 const char* tooltipFor (const char* key)
@@ -54,6 +58,15 @@ constexpr PresetBarItem presetBarItems[] = {
 };
 
 double systemClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+/** Art drawn for a control at its built-in place (`reference`), moved and stretched with the
+    control to where the layout puts it now (`current`), in design units. */
+juce::Rectangle<float> mappedArt (juce::Rectangle<float> art, A::DesignRect reference, juce::Rectangle<float> current)
+{
+    const auto kx = current.getWidth() / reference.w, ky = current.getHeight() / reference.h;
+    return { current.getX() + (art.getX() - reference.x) * kx, current.getY() + (art.getY() - reference.y) * ky, art.getWidth() * kx,
+             art.getHeight() * ky };
+}
 } // namespace
 
 //==============================================================================
@@ -100,6 +113,7 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
 
     formatters = E::buildFormatterMap();
     presetName = presets.getCurrentPresetName();
+    presetShownDirty = presets.isDirty();
     addMouseListener (&hoverTracker, true);
 
     setResizable (true, true);
@@ -471,6 +485,7 @@ void VexoranAudioProcessorEditor::timerCallback()
     refreshSettingsWindow (true);
     applyForcedModesOnce();
     stepValuePill();
+    stepSavedNotice();
 }
 
 void VexoranAudioProcessorEditor::refreshVisualState()
@@ -551,6 +566,14 @@ void VexoranAudioProcessorEditor::applyForcedModesOnce()
         openPresetBrowser();
 }
 
+void VexoranAudioProcessorEditor::stepSavedNotice()
+{
+    if (savedNoticeUntil <= 0.0 || now() < savedNoticeUntil)
+        return;
+    savedNoticeUntil = 0.0;
+    requestRepaint (mainLayout.boundsFor ("presetNameButton", getWidth(), getHeight()));
+}
+
 void VexoranAudioProcessorEditor::stepValuePill()
 {
     if (! pill.isVisible())
@@ -564,7 +587,9 @@ void VexoranAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 {
     const auto id = slider->getName();
     switchOn.beginOwnEdit (id);
-    pill.begin (id, slider, false, E::valueText (formatters, parameters, id, (float) slider->getValue()), now());
+    // A wheel step brackets its change like a drag, with no button held.
+    const auto wheelStep = ! slider->isMouseButtonDown();
+    pill.begin (id, slider, false, E::valueText (formatters, parameters, id, (float) slider->getValue()), now(), wheelStep);
     requestRepaint (pillRepaintArea());
 }
 
@@ -578,7 +603,7 @@ void VexoranAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 {
     switchOn.endOwnEdit (slider->getName());
     if (pill.getControl() == slider)
-        pill.end();
+        pill.end (now());
 }
 
 //==============================================================================
@@ -600,6 +625,7 @@ void VexoranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
         return;
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (dialLaf.get()); // a menu window of its own would take the framework's default
     menu.addSectionHeader ("GUI Scale");
     for (int k = 0; k < (int) std::size (E::scalePercents); ++k)
     {
@@ -675,9 +701,12 @@ void VexoranAudioProcessorEditor::presetListChanged()
 void VexoranAudioProcessorEditor::currentPresetChanged()
 {
     const auto name = presets.getCurrentPresetName();
-    if (name == presetName)
+    const auto dirty = presets.isDirty();
+    if (name == presetName && dirty == presetShownDirty)
         return;
     presetName = name;
+    presetShownDirty = dirty;
+    savedNoticeUntil = 0.0; // whatever changed is news the notice would hide
     requestRepaint (mainLayout.boundsFor ("presetNameButton", getWidth(), getHeight()));
     if (presetWindow != nullptr && presetWindow->isVisible())
         presetWindow->repaint();
@@ -698,10 +727,22 @@ void VexoranAudioProcessorEditor::saveCurrentPreset()
     if (index >= 0 && index < (int) entries.size() && entries[(size_t) index].isFile()
         && entries[(size_t) index].group == Vexoran::Presets::userPresetsGroup)
     {
-        presets.saveUserPreset (entries[(size_t) index].name);
+        // The overwrite keeps the name, so without a notice nothing would show it happened.
+        if (presets.saveUserPreset (entries[(size_t) index].name))
+        {
+            savedNoticeUntil = now() + savedNoticeMs;
+            requestRepaint (mainLayout.boundsFor ("presetNameButton", getWidth(), getHeight()));
+        }
         return;
     }
     promptForSaveName();
+}
+
+juce::String VexoranAudioProcessorEditor::getPresetDisplayText() const
+{
+    if (savedNoticeUntil > 0.0)
+        return savedNotice;
+    return presetShownDirty ? presetName + modifiedMark : presetName;
 }
 
 //==============================================================================
@@ -868,6 +909,14 @@ void VexoranAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 
 void VexoranAudioProcessorEditor::paintLights (juce::Graphics& g, const A::VisualState& visual)
 {
+    // The power button, pressed in and unlit while bypassed.
+    if (visual.bypassOn)
+    {
+        const auto sprite = art.getDynamicSprite (A::dynamicPowerOff);
+        const auto placed = mappedArt (sprite.art, L::globalPowerButton, mainLayout.find ("globalPowerButton"));
+        drawStretched (g, sprite.image, E::toArea (placed, canvasW, canvasH, (float) getWidth(), (float) getHeight()));
+    }
+
     // Boom solo LED.
     const auto boomOn = ! visual.bypassOn && visual.isModuleOn (A::moduleBoom);
     const auto soloImage = ! boomOn ? A::dynamicBoomSoloModuleOff
@@ -972,14 +1021,7 @@ void VexoranAudioProcessorEditor::paintHoverHighlights (juce::Graphics& g)
         if (! hoverFlags[(size_t) h.flag])
             continue;
         const auto sprite = art.getDynamicSprite (h.image);
-        auto placed = sprite.art;
-        if (h.layoutName != nullptr)
-        {
-            const auto current = mainLayout.find (h.layoutName);
-            const auto kx = current.getWidth() / h.reference.w, ky = current.getHeight() / h.reference.h;
-            placed = { current.getX() + (placed.getX() - h.reference.x) * kx, current.getY() + (placed.getY() - h.reference.y) * ky,
-                       placed.getWidth() * kx, placed.getHeight() * ky };
-        }
+        const auto placed = h.layoutName != nullptr ? mappedArt (sprite.art, h.reference, mainLayout.find (h.layoutName)) : sprite.art;
         drawStretched (g, sprite.image, E::toArea (placed, canvasW, canvasH, W, H));
     }
 }
@@ -1032,9 +1074,9 @@ void VexoranAudioProcessorEditor::paintTexts (juce::Graphics& g)
     const auto nameBox = area ("presetNameButton");
     if (g.clipRegionIntersects (nameBox.getSmallestIntegerContainer()))
     {
-        g.setColour (juce::Colour (0xFF2B1908));
+        g.setColour (juce::Colour (savedNoticeUntil > 0.0 ? A::Palette::red : 0xFF2B1908)); // the notice is no preset's name
         g.setFont (face.withHeight (juce::jlimit (8.0f, 30.0f, 0.66f * nameBox.getHeight())));
-        g.drawFittedText (presetName, nameBox.getSmallestIntegerContainer().reduced ((int) (nameBox.getHeight() * 0.2f), 0),
+        g.drawFittedText (getPresetDisplayText(), nameBox.getSmallestIntegerContainer().reduced ((int) (nameBox.getHeight() * 0.2f), 0),
                           juce::Justification::centred, 1, 0.8f);
     }
 

@@ -87,6 +87,10 @@ public:
     const Vexoran::Editor::ValuePill& getValuePill() const noexcept { return pill; }
     const Vexoran::Editor::HoverHelp& getHoverHelp() const noexcept { return hover; }
     const juce::String& getShownPresetName() const noexcept { return presetName; }
+    /** What the preset name display draws: "SAVED" briefly after a save, else the name, with an
+        asterisk while the preset has been changed since it was loaded or saved. */
+    juce::String getPresetDisplayText() const;
+    static constexpr double savedNoticeMs = 1200.0;
 
     /** Where the painted EQ handle of a corner stands, in editor pixels. */
     float eqHandleCentreX (bool highCorner) const;
@@ -130,7 +134,8 @@ public:
     /** Opens the crash-report prompt for a diagnostics report the user asked for. */
     void openManualReport();
 
-    /** Opens links (https and mailto only) through this instead of the system. */
+    /** Opens links (https and mailto only, and the preset folder as a file URL) through this
+        instead of the system. */
     void setLinkOpenerForTesting (std::function<void (const juce::String&)> opener) { linkOpener = std::move (opener); }
 
     /** Judges the previous session as given instead of by the activity log. */
@@ -203,6 +208,7 @@ private:
     void refreshHoverFlags();
     void applyForcedModesOnce();
     void stepValuePill();
+    void stepSavedNotice();
 
     // Painting.
     Vexoran::Art::VisualState currentVisualState() const;
@@ -240,6 +246,7 @@ private:
     void createPrompts();
     Vexoran::SettingsWindow::Model settingsModel() const;
     void openLink (const juce::String& link);
+    void openPresetFolder();
     void showOverEditor (juce::Component& overlay);
     void giveSettingsArtTo (Vexoran::CrashReportPrompt& prompt);
     // Crash reports.
@@ -326,6 +333,8 @@ private:
     std::unique_ptr<Vexoran::HostKeyCapture> hostKeyCapture;
     bool keyCaptureChecked = false;
     juce::String presetName;
+    bool presetShownDirty = false;
+    double savedNoticeUntil = 0.0; // 0: no "SAVED" notice showing
 
     std::unique_ptr<Vexoran::Editor::Dialogs> dialogs;
     std::unique_ptr<Vexoran::Editor::PresetFlows> flows;

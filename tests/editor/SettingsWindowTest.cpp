@@ -199,6 +199,7 @@ protected:
         w.onClose = [this] { log.add ("close"); };
         w.onCheckForUpdates = [this] { log.add ("check"); };
         w.onCopyLog = [this] { log.add ("copy"); };
+        w.onOpenPresetFolder = [this] { log.add ("folder"); };
         w.onSendToSupport = [this] { log.add ("send"); };
         w.onScale = [this] (int percent) { log.add ("scale " + juce::String (percent)); };
         w.onOpenLink = [this] (const juce::String& url) { log.add ("link " + url); };
@@ -274,6 +275,7 @@ TEST_F (SettingsWindowTest, EveryGeneralControlReachesItsCallback)
         { Places::contactSupport.hit, "contact", "Contact Support" },
         { Places::manual.hit, "link https://vexoran.audio/manual", "Manual" },
         { Places::website.hit, "link https://vexoran.audio", "Website" },
+        { Places::openPresetFolderButton, "folder", "OPEN PRESET FOLDER" },
         { Places::updateCheck.hit, "check", "update check" },
         { Places::crashReportsButton, "crash off", "crash reports switch" },
         { Places::copyLogButton, "copy", "COPY LOG" },
@@ -512,6 +514,46 @@ TEST_F (SettingsWindowTest, AboutTabShowsLogoCreditThanksAndVersion)
         << "the link brightens under the mouse";
     click (linkCentre);
     EXPECT_EQ (takeLog(), "link https://vexoran.audio/about");
+}
+
+TEST_F (SettingsWindowTest, CopyLogSaysCopiedForAWhile)
+{
+    make();
+    const auto button = area (Places::copyLogButton);
+    const auto isAccent = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 140 && c.getBlue() < 110; };
+    const auto before = paintOverEditor (*window);
+    const auto labelInk = columnsWith (before, button.reduced (button.getWidth() / 8, button.getHeight() / 4), isDark);
+
+    click (at (Places::copyLogButton));
+    EXPECT_EQ (takeLog(), "copy");
+    EXPECT_TRUE (window->isShowingCopied());
+    const auto copied = paintOverEditor (*window, "copied");
+    EXPECT_GT (countPixels (copied, button, isAccent), countPixels (before, button, isAccent) + 200) << "the face lights up";
+    EXPECT_NE (columnsWith (copied, button.reduced (button.getWidth() / 8, button.getHeight() / 4), isDark), labelInk)
+        << "the label changes";
+
+    pumpMessages (SettingsWindow::copiedNoticeMs + 200);
+    settle();
+    EXPECT_FALSE (window->isShowingCopied());
+    EXPECT_EQ (countPixels (paintOverEditor (*window), button, isAccent), countPixels (before, button, isAccent));
+}
+
+TEST_F (SettingsWindowTest, ThanksWithoutAPageIsPlainText)
+{
+    auto links = allLinks;
+    links.aboutUrl = {};
+    make (links);
+    window->setTab (Tab::about);
+    settle();
+    const auto thanks = area (Places::thanks);
+    const auto image = paintOverEditor (*window, "about-plain-thanks");
+    EXPECT_EQ (countPixels (image, thanks, isRed), 0) << "no link colour";
+    const auto ink = columnsWith (image, thanks, isDark);
+    ASSERT_FALSE (ink.isEmpty());
+    EXPECT_LE (std::abs ((ink.getStart() + ink.getEnd()) / 2 - thanks.getCentreX()), 3) << "one centred line";
+
+    click ({ (float) ink.getEnd() - 20.0f, (float) thanks.getCentreY() });
+    EXPECT_EQ (takeLog(), "") << "nothing to open";
 }
 
 TEST_F (SettingsWindowTest, WithoutArtTheGeneralPageIsDrawnByHand)

@@ -165,6 +165,36 @@ TEST (ValuePillTest, FullyFadedInAfter120MsAndRestartsFromWhereItWas)
     EXPECT_EQ (pill.getText(), "10%");
 }
 
+TEST (ValuePillTest, AWheelStepHoldsThePillThenFadesAsADragDoes)
+{
+    juce::Component dial;
+    ValuePill pill;
+
+    // Steps 300 ms apart: each begins and ends at once, and the pill stays up between them.
+    for (const double at : { 0.0, 300.0, 600.0 })
+    {
+        pill.begin ("distDrive", &dial, false, "40%", at, true);
+        pill.end (at);
+        pill.tick (at + 200.0);
+        EXPECT_EQ (pill.getOpacity(), 1.0f) << at;
+    }
+
+    const auto last = 600.0;
+    pill.tick (last + ValuePill::wheelHoldMs - 1.0);
+    EXPECT_EQ (pill.getOpacity(), 1.0f) << "held until the hold ends";
+    pill.tick (last + ValuePill::wheelHoldMs + 100.0);
+    EXPECT_NEAR (pill.getOpacity(), 1.0 - 101.0 / ValuePill::fadeOutMs, 1.0e-6);
+    pill.tick (last + ValuePill::wheelHoldMs + ValuePill::fadeOutMs + 1.0);
+    EXPECT_FALSE (pill.isVisible());
+
+    // A drag after it holds nothing: it fades from its release.
+    pill.begin ("distDrive", &dial, false, "40%", 5000.0);
+    pill.tick (5200.0);
+    pill.end (5200.0);
+    pill.tick (5300.0);
+    EXPECT_NEAR (pill.getOpacity(), 0.6f, 1.0e-6f);
+}
+
 TEST (ValuePillTest, SitsUnderItsControlOrInTheEqReadOut)
 {
     juce::Component dial;

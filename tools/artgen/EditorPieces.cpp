@@ -423,6 +423,25 @@ void drawPowerIcon (juce::Graphics& g, Point<float> c, float r, juce::Colour col
     g.drawLine (c.x, c.y - r * 1.15f, c.x, c.y - r * 0.2f, r * 0.28f);
 }
 
+/** The power button pressed in while the plug-in is bypassed: a dark face and an unlit symbol
+    over the top bar's lit one, so on and off differ at a glance. */
+juce::Image drawPowerOff()
+{
+    return renderLayer (Art::powerOffArt, [] (juce::Graphics& g)
+    {
+        const auto box = toRect (L::globalPowerButton);
+        const auto d = juce::jmin (box.getWidth(), box.getHeight()) - 8.0f;
+        const auto circle = Rectangle<float> (d, d).withCentre (box.getCentre());
+        g.setGradientFill (juce::ColourGradient (Ink::darkBrown, circle.getX(), circle.getY(), Ink::brown, circle.getX(), circle.getBottom(), false));
+        g.fillEllipse (circle);
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.drawEllipse (circle.reduced (5.0f).translated (0.0f, 2.0f), 5.0f);
+        drawPowerIcon (g, circle.getCentre().translated (0.0f, 2.0f), 18.0f, Ink::midBrown);
+        g.setColour (Ink::darkBrown);
+        g.drawEllipse (circle, 3.5f);
+    });
+}
+
 void paintTopBar (juce::Graphics& g)
 {
     const auto content = contentOf (Art::stackTopBar);
@@ -891,6 +910,7 @@ void drawEditorPieces (ArtSet& out)
     out["savebutton-hover.png"] = drawHover (saveButtonHoverArt, false);
     out["presetbar-hover.png"] = drawHover (presetBarHoverArt, false);
     out["global-off.png"] = drawHover (globalOffArt, true);
+    out["power-off.png"] = drawPowerOff();
 
     // One full turn of both reels over the 61 frames.
     for (int i = 0; i < numReelFrames; ++i)

@@ -97,6 +97,7 @@ inline constexpr ResourceEntry resourceTable[] = {
     { "savebuttonhover_png", "savebutton-hover.png", ArtGroup::dynamic },
     { "presetbarhover_png", "presetbar-hover.png", ArtGroup::dynamic },
     { "globaloff_png", "global-off.png", ArtGroup::dynamic },
+    { "poweroff_png", "power-off.png", ArtGroup::dynamic },
     { "reel_off_png", "reel_off.png", ArtGroup::dynamic },
 
     { "reel_00_png", "reel_00.png", ArtGroup::reelFrames }, { "reel_01_png", "reel_01.png", ArtGroup::reelFrames },
@@ -261,6 +262,7 @@ inline constexpr DesignRect arrowRightHoverArt { 618, 454, 96, 86 };
 inline constexpr DesignRect saveButtonHoverArt { 726, 454, 130, 86 };
 inline constexpr DesignRect presetBarHoverArt { 218, 454, 421, 86 };
 inline constexpr DesignRect globalOffArt { 868, 454, 90, 88 };
+inline constexpr DesignRect powerOffArt { 994, 451, 88, 88 }; // over the power button while bypassed
 
 inline constexpr Placement dynamicPlacements[] = {
     { "EQfill.png", eqFillArt, insetBy8 (eqFillArt) },
@@ -271,6 +273,7 @@ inline constexpr Placement dynamicPlacements[] = {
     { "savebutton-hover.png", saveButtonHoverArt, insetBy8 (saveButtonHoverArt) },
     { "presetbar-hover.png", presetBarHoverArt, insetBy8 (presetBarHoverArt) },
     { "global-off.png", globalOffArt, insetBy8 (globalOffArt) },
+    { "power-off.png", powerOffArt, insetBy8 (powerOffArt) },
 };
 
 /** The preset browser's panel and hover layers. */

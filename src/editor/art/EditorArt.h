@@ -58,6 +58,7 @@ enum DynamicImage
     dynamicSaveButtonHover,
     dynamicPresetBarHover,
     dynamicGlobalOff,
+    dynamicPowerOff,
     dynamicReelOff,
     numDynamicImages
 };

@@ -83,7 +83,7 @@ SettingsWindow::SettingsWindow (Art::EditorArt& editorArt, Links windowLinks)
     addAndMakeVisible (sendToSupportAction);
 }
 
-SettingsWindow::~SettingsWindow() = default;
+SettingsWindow::~SettingsWindow() { stopTimer(); }
 
 void SettingsWindow::open()
 {
@@ -97,6 +97,8 @@ void SettingsWindow::open()
 
     tab = Tab::general;
     hoverPoint = pressPoint = HitAreas::nowhere();
+    showingCopied = false;
+    stopTimer();
     resized();
     setVisible (true);
     toFront (true);
@@ -172,6 +174,24 @@ void SettingsWindow::contactSupport()
         onContactSupport();
     else if (links.supportEmail.isNotEmpty())
         openLink (Texts::mailto + links.supportEmail);
+}
+
+void SettingsWindow::copyLog()
+{
+    if (onCopyLog == nullptr)
+        return;
+    onCopyLog();
+    // The clipboard shows nothing of its own: the button says it for a while.
+    showingCopied = true;
+    startTimer (copiedNoticeMs);
+    repaint();
+}
+
+void SettingsWindow::timerCallback()
+{
+    stopTimer();
+    showingCopied = false;
+    repaint();
 }
 
 void SettingsWindow::openLink (const juce::String& url)
@@ -282,6 +302,12 @@ void SettingsWindow::paintGeneral (juce::Graphics& g)
     paintArtButton (g, Places::contactSupport, false, withPageArt, [this] { contactSupport(); });
     paintArtButton (g, Places::manual, false, withPageArt, [this] { openLink (links.manualUrl); });
     paintArtButton (g, Places::website, false, withPageArt, [this] { openLink (links.websiteUrl); });
+    paintFaceButton (g, Places::openPresetFolderButton, Texts::openPresetFolder, false,
+                     [this]
+                     {
+                         if (onOpenPresetFolder != nullptr)
+                             onOpenPresetFolder();
+                     });
 
     paintUpdates (g, withPageArt);
 }
@@ -297,12 +323,7 @@ void SettingsWindow::paintDiagnostics (juce::Graphics& g)
                          if (onCrashReports != nullptr)
                              onCrashReports (! on);
                      });
-    paintFaceButton (g, Places::copyLogButton, Texts::copyLog, false,
-                     [this]
-                     {
-                         if (onCopyLog != nullptr)
-                             onCopyLog();
-                     });
+    paintFaceButton (g, Places::copyLogButton, showingCopied ? Texts::copied : Texts::copyLog, showingCopied, [this] { copyLog(); });
     paintFaceButton (g, Places::sendToSupportButton, Texts::sendToSupport, false,
                      [this]
                      {
@@ -355,7 +376,18 @@ void SettingsWindow::paintAbout (juce::Graphics& g)
     const auto centred = juce::Justification::centred;
     paintText (g, Texts::creditStart + model.creditName + Texts::creditEnd, Places::credit, Fonts::about, C::text, centred, false);
 
-    // The thanks line is centred as a whole; its last words are the link.
+    // The thanks line is centred as a whole; its last words are the link when there is a page
+    // to open, plain text otherwise.
+    if (links.aboutUrl.isEmpty())
+        paintText (g, juce::String (Texts::thanksStart) + Texts::thanksLink, Places::thanks, Fonts::about, C::text, centred, false);
+    else
+        paintThanksLink (g);
+
+    paintText (g, Texts::aboutVersion + model.version, Places::aboutVersion, Fonts::aboutVersion, C::heading, centred, true);
+}
+
+void SettingsWindow::paintThanksLink (juce::Graphics& g)
+{
     const juce::Font font (Fonts::about * unitsToPixels());
     const auto line = toScreen (Places::thanks);
     const auto leadWidth = font.getStringWidthFloat (Texts::thanksStart);
@@ -371,8 +403,6 @@ void SettingsWindow::paintAbout (juce::Graphics& g)
     g.setFont (linkFont);
     g.drawText (Texts::thanksLink, link, juce::Justification::centredLeft, false);
     hits.add (link, [this] { openLink (links.aboutUrl); });
-
-    paintText (g, Texts::aboutVersion + model.version, Places::aboutVersion, Fonts::aboutVersion, C::heading, centred, true);
 }
 
 void SettingsWindow::paintArtButton (juce::Graphics& g, const SettingsDesign::ArtButton& button, bool selected, bool useArt,

@@ -26,6 +26,8 @@ inline constexpr const char* diagnostics = "DIAGNOSTICS";
 inline constexpr const char* crashReportsOn = "CRASH REPORTS ON";
 inline constexpr const char* crashReportsOff = "CRASH REPORTS OFF";
 inline constexpr const char* copyLog = "COPY LOG";
+inline constexpr const char* copied = "COPIED"; // on the COPY LOG button for a while after a copy
+inline constexpr const char* openPresetFolder = "OPEN PRESET FOLDER";
 inline constexpr const char* sendToSupport = "SEND TO SUPPORT";
 inline constexpr const char* sendToSupportTitle = "Send to support - preview diagnostics";
 inline constexpr const char* guiScale = "GUI SCALE";
@@ -108,6 +110,7 @@ inline constexpr Art::DesignRect sendToSupportButton { 1261, 237, 353, 100 };
 inline constexpr Art::DesignRect versionLine { 225, 1082, 740, 96 };     // beside the update check
 inline constexpr Art::DesignRect updateBelow { 225, 1205, 1360, 100 };   // the status text, under the update row
 inline constexpr Art::DesignRect downloadButton { 1036, 1205, 498, 100 }; // under the update check's face
+inline constexpr Art::DesignRect openPresetFolderButton { 1171, 736, 370, 92 }; // on the SUPPORT heading's line, right
 
 // Where the face sits inside a button's art (the rest is its shadow and air), so that the
 // plain faces drawn without art take the same place.
@@ -156,7 +159,8 @@ inline constexpr uint32_t logoWord = Art::Palette::darkBrown;
     for through its callbacks, so it depends on no other part of the program. Its art is the
     editor art's settings group, loaded when it opens; without it every part is drawn by hand.
     Message thread only. */
-class SettingsWindow : public juce::Component
+class SettingsWindow : public juce::Component,
+                       private juce::Timer
 {
 public:
     struct Model
@@ -209,7 +213,7 @@ public:
     /** The scale step whose editor width is nearest `editorWidth`, the smaller on a tie. */
     static int scalePercentForWidth (int editorWidth) noexcept;
 
-    std::function<void()> onClose, onContactSupport, onCheckForUpdates, onCopyLog, onSendToSupport;
+    std::function<void()> onClose, onContactSupport, onCheckForUpdates, onCopyLog, onSendToSupport, onOpenPresetFolder;
     std::function<void (int percent)> onScale;
     std::function<void (const juce::String&)> onOpenLink;
     std::function<void (bool on)> onCrashReports;
@@ -222,6 +226,10 @@ public:
 
     /** Whether the General page is drawn from its art (otherwise with headings and plain buttons). */
     bool hasPageArt() const;
+
+    /** Whether COPY LOG reads "COPIED": for `copiedNoticeMs` after a copy. */
+    bool isShowingCopied() const noexcept { return showingCopied; }
+    static constexpr int copiedNoticeMs = 1500;
 
     AccessibleAction& getGeneralTabAction() noexcept { return generalTabAction; }
     AccessibleAction& getAboutTabAction() noexcept { return aboutTabAction; }
@@ -241,6 +249,8 @@ public:
 private:
     void close();
     void contactSupport();
+    void copyLog();
+    void timerCallback() override;
     void openLink (const juce::String& url);
     void placeAccessibleActions();
 
@@ -249,6 +259,7 @@ private:
     void paintDiagnostics (juce::Graphics&);
     void paintUpdates (juce::Graphics&, bool withPageArt);
     void paintAbout (juce::Graphics&);
+    void paintThanksLink (juce::Graphics&);
 
     void paintArtButton (juce::Graphics&, const SettingsDesign::ArtButton&, bool selected, bool useArt, std::function<void()> action);
     void paintFaceButton (juce::Graphics&, Art::DesignRect place, const juce::String& label, bool accent, std::function<void()> action);
@@ -269,6 +280,7 @@ private:
     HitAreas hits;
     juce::Point<float> hoverPoint = HitAreas::nowhere(), pressPoint = HitAreas::nowhere();
     AccessibleAction generalTabAction, aboutTabAction, sendToSupportAction;
+    bool showingCopied = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsWindow)
 };
