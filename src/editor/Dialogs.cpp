@@ -4,20 +4,32 @@
 
 namespace Vexoran::Editor
 {
+template <typename Answer>
+auto WindowDialogs::closing (Answer answer)
+{
+    return [this, living = std::weak_ptr<bool> (alive), answer] (auto&&... result)
+    {
+        answer (result...);
+        if (living.lock() != nullptr && onClosed)
+            onClosed();
+    };
+}
+
 void WindowDialogs::showMessage (Icon icon, const juce::String& title, const juce::String& text)
 {
     juce::AlertWindow::showMessageBoxAsync (icon == Icon::warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon,
-                                            title, text, {}, &owner);
+                                            title, text, {}, &owner,
+                                            juce::ModalCallbackFunction::create (closing ([] (int) {})));
 }
 
 void WindowDialogs::askOkCancel (const juce::String& title, const juce::String& text, std::function<void (bool)> answer)
 {
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, text, {}, {}, &owner,
-                                        juce::ModalCallbackFunction::create ([answer] (int result)
-                                                                             {
-                                                                                 if (answer)
-                                                                                     answer (result != 0);
-                                                                             }));
+                                        juce::ModalCallbackFunction::create (closing ([answer] (int result)
+                                                                                      {
+                                                                                          if (answer)
+                                                                                              answer (result != 0);
+                                                                                      })));
 }
 
 void WindowDialogs::chooseImportSource (std::function<void (const juce::File&)> chosen)
@@ -27,11 +39,11 @@ void WindowDialogs::chooseImportSource (std::function<void (const juce::File&)> 
                                                    Presets::importChooserPatterns);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::canSelectDirectories,
-                          [chosen] (const juce::FileChooser& c)
-                          {
-                              if (chosen)
-                                  chosen (c.getResult());
-                          });
+                          closing ([chosen] (const juce::FileChooser& c)
+                                   {
+                                       if (chosen)
+                                           chosen (c.getResult());
+                                   }));
 }
 
 void WindowDialogs::chooseExportTarget (std::function<void (const juce::File&)> chosen)
@@ -42,10 +54,10 @@ void WindowDialogs::chooseExportTarget (std::function<void (const juce::File&)> 
         Presets::exportChooserPattern);
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [chosen] (const juce::FileChooser& c)
-                          {
-                              if (chosen)
-                                  chosen (c.getResult());
-                          });
+                          closing ([chosen] (const juce::FileChooser& c)
+                                   {
+                                       if (chosen)
+                                           chosen (c.getResult());
+                                   }));
 }
 } // namespace Vexoran::Editor
