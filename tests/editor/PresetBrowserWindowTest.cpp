@@ -408,6 +408,7 @@ TEST_F (PresetBrowserWindowTest, RenameAndDeleteAreDrawnDisabledOnAFactoryPreset
     // A click on a factory row: the two buttons fade at once, the others stay as they were.
     rig->wheel (browser().groupList().area.toFloat().getCentre(), 20.0f);
     rig->click (browser().groupRowBounds (0).toFloat().getCentre());
+    rig->wheel (browser().presetList().area.toFloat().getCentre(), 20.0f);
     rig->click (browser().presetRowBounds (1).toFloat().getCentre());
     ASSERT_FALSE (library().getEntries()[(size_t) library().getCurrentIndex()].isFile());
     rig->mouse (browser().rectFor ("pw_header").toFloat().getCentre(), {});

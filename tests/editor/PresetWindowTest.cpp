@@ -751,7 +751,7 @@ TEST (ScrolledList, StepsByWholeRowsBringsRowsIntoViewAndPlacesTheThumb)
     ASSERT_TRUE (list.overflows());
     EXPECT_EQ (list.maxOffset(), 350.0f);
     EXPECT_EQ (list.visibleRows(), 8);
-    EXPECT_EQ (list.rowArea(), juce::Rectangle<int> (10, 100, 190, 250)) << "the rows leave the scrollbar its gutter";
+    EXPECT_EQ (list.rowArea(), juce::Rectangle<int> (10, 100, 188, 250)) << "the rows leave the scrollbar its gutter";
 
     struct Step
     {
@@ -772,7 +772,7 @@ TEST (ScrolledList, StepsByWholeRowsBringsRowsIntoViewAndPlacesTheThumb)
         float from, keeping, centred;
     };
     for (const auto& c : { View { 0, 90, 0, 0 }, View { 12, 0, 140, 250 }, View { 5, 0, 0, 0 }, View { 19, 0, 350, 350 },
-                           View { 7, 0, 10, 100 }, View { -1, 500, 350, 350 } })
+                           View { 7, 0, 0, 0 }, View { 8, 0, 20, 130 }, View { -1, 500, 350, 350 } })
     {
         SCOPED_TRACE (c.row);
         EXPECT_FLOAT_EQ (list.keepingInView (c.row, c.from), c.keeping);
@@ -781,14 +781,14 @@ TEST (ScrolledList, StepsByWholeRowsBringsRowsIntoViewAndPlacesTheThumb)
 
     EXPECT_EQ (list.rowAt ({ 20.0f, 145.0f }, 30.0f), 2);
     EXPECT_EQ (list.rowAt ({ 205.0f, 145.0f }, 30.0f), -1) << "the gutter holds no row";
-    EXPECT_EQ (list.rowBounds (2, 30.0f), juce::Rectangle<int> (10, 130, 190, 30));
+    EXPECT_EQ (list.rowBounds (2, 30.0f), juce::Rectangle<int> (10, 130, 188, 30));
 
-    // The track runs the gutter's height less its inset; the thumb shows the visible share.
-    EXPECT_EQ (list.track(), juce::Rectangle<int> (202, 102, 6, 246));
+    // The track: half the gutter wide in its middle, clear of the ends; the thumb shows the visible share.
+    EXPECT_EQ (list.track(), juce::Rectangle<int> (201, 106, 6, 238));
     const auto top = list.thumb (0.0f), bottom = list.thumb (350.0f);
-    EXPECT_FLOAT_EQ (top.getHeight(), 246.0f * 250.0f / 600.0f);
-    EXPECT_FLOAT_EQ (top.getY(), 102.0f);
-    EXPECT_FLOAT_EQ (bottom.getBottom(), 348.0f);
+    EXPECT_FLOAT_EQ (top.getHeight(), 238.0f * 250.0f / 600.0f);
+    EXPECT_FLOAT_EQ (top.getY(), 106.0f);
+    EXPECT_FLOAT_EQ (bottom.getBottom(), 344.0f);
     EXPECT_FLOAT_EQ (list.offsetForThumbTop (top.getY()), 0.0f);
     EXPECT_FLOAT_EQ (list.offsetForThumbTop (bottom.getY()), 350.0f);
     EXPECT_FLOAT_EQ (list.offsetForThumbTop (0.5f * (top.getY() + bottom.getY())), 175.0f);

@@ -12,16 +12,17 @@ namespace
 {
 namespace Palette = Art::Palette;
 
-// The gutter scales with the rows, so the bar keeps its proportion from 75 % to 200 %.
-constexpr double gutterFraction = 0.3;
-constexpr int minGutter = 10;
-constexpr int trackInsetDivisor = 5;
+// The gutter scales with the rows, so the bar keeps its proportion from 75 % to 200 %. The
+// track is half the gutter wide, centred in it, and stops half a gutter short of the ends,
+// clear of the list box's ink and rounded corners.
+constexpr double gutterFraction = 0.36;
+constexpr int minGutter = 12;
 
 // An offset this close to a row boundary counts as on it (thumb drags leave fractions).
 constexpr float boundaryTolerance = 0.01f;
 
 // Inks: a faint groove, and a thumb like the panel's buttons (a face with an ink outline, amber when lit).
-constexpr juce::uint8 grooveAlpha = 0x24;
+constexpr juce::uint8 grooveAlpha = 0x38;
 constexpr float outlineFraction = 0.16f;
 constexpr float minOutline = 1.0f;
 } // namespace
@@ -99,7 +100,8 @@ juce::Rectangle<int> ScrolledList::track() const noexcept
     if (! overflows())
         return {};
     const auto gutter = area.withLeft (rowArea().getRight());
-    return gutter.reduced (gutter.getWidth() / trackInsetDivisor);
+    const auto width = gutter.getWidth() / 2;
+    return gutter.reduced ((gutter.getWidth() - width) / 2, width);
 }
 
 juce::Rectangle<float> ScrolledList::thumb (float offset) const noexcept
