@@ -297,6 +297,12 @@ TEST_F (PresetBrowserWindowTest, TheSelectedGroupAndTheCurrentPresetStayInViewOn
     EXPECT_EQ (browser().getGroups()[browser().getSelectedGroup()], "Zed");
     EXPECT_TRUE (showsSelectedGroup());
     EXPECT_TRUE (shows (browser().presetList().area, browser().presetRowBounds (rowOf ("Zed 14"))));
+    rig->mouse (browser().rectFor ("pw_header").toFloat().getCentre(), {});
+    const auto image = rig->snapshot(); // both lists with their scrollbars, for a person to see
+    const auto amberAt = [&image] (juce::Rectangle<int> row)
+    { return image.getPixelAt (row.getX() + 4, row.getCentreY()) == juce::Colour (Vexoran::Art::Palette::amber); };
+    EXPECT_TRUE (amberAt (browser().groupRowBounds (browser().getSelectedGroup())));
+    EXPECT_TRUE (amberAt (browser().presetRowBounds (rowOf ("Zed 14"))));
 
     // Import with the group list at its top: the imported group comes into view.
     rig->wheel (browser().groupList().area.toFloat().getCentre(), 20.0f);

@@ -143,6 +143,13 @@ void drawSeparator (juce::Graphics& g, juce::Rectangle<int> row)
     g.fillRect (row.getX() + separatorInset, row.getBottom() - 1, row.getWidth() - 2 * separatorInset, 1);
 }
 
+/** Where a row's name may run to while no mark is shown: as far as in a row as wide as its
+    list, so the scrollbar's gutter takes the empty end of the row and no letter of the name. */
+int nameLimitWithoutMarks (juce::Rectangle<int> row, juce::Rectangle<int> list)
+{
+    return PresetWindow::markAreasFor (row.withRight (list.getRight())).star.getRight();
+}
+
 void drawName (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> row, int leftmostMark, const juce::Font& font)
 {
     const auto left = row.getX() + textInset;
@@ -898,7 +905,7 @@ void PresetWindow::paintGroups (juce::Graphics& g, const std::vector<Entry>& ent
         }
 
         const auto marks = markAreasFor (row);
-        auto leftmost = marks.star.getRight();
+        auto leftmost = nameLimitWithoutMarks (row, list);
         const auto files = selectionMode ? filesOfGroup (entries, groups[r]) : juce::Array<juce::File>();
         if (! files.isEmpty())
         {
@@ -949,7 +956,7 @@ void PresetWindow::paintPresets (juce::Graphics& g, const std::vector<Entry>& en
         }
 
         const auto marks = markAreasFor (row);
-        auto leftmost = marks.star.getRight();
+        auto leftmost = nameLimitWithoutMarks (row, list);
         if (selectionMode)
         {
             if (entry.isFile())
