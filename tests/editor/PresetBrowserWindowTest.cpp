@@ -268,7 +268,8 @@ TEST_F (PresetBrowserWindowTest, TheWheelScrollsThreeWholeRowsANotchAndBothLists
     // The group list has its own.
     const auto groups = browser().groupList();
     ASSERT_TRUE (groups.overflows());
-    rig->drag (groups.thumb (browser().getGroupScroll()).getCentre(), { groups.track().toFloat().getCentreX(), (float) groups.area.getBottom() + 40.0f });
+    const auto groupThumb = groups.thumb (browser().getGroupScroll()).getCentre();
+    rig->drag (groupThumb, { groupThumb.x, (float) groups.area.getBottom() + 40.0f });
     EXPECT_EQ (browser().getGroupScroll(), groups.maxOffset());
     EXPECT_EQ (browser().getSelectedGroup(), 0) << "dragging selects nothing";
 

@@ -880,8 +880,10 @@ void PresetWindow::paintDisabledActions (juce::Graphics& g)
 
 void PresetWindow::paintScrollbars (juce::Graphics& g)
 {
+    // The dragged bar is lit wherever the pointer has gone; otherwise the one under the pointer.
+    const auto lit = draggedScrollbar != List::none ? draggedScrollbar : hoveredScrollbar;
     for (const auto which : { List::groups, List::presets })
-        listFor (which).paintScrollbar (g, scrollOf (which), which == draggedScrollbar || (draggedScrollbar == List::none && which == hoveredScrollbar));
+        listFor (which).paintScrollbar (g, scrollOf (which), which == lit);
 }
 
 void PresetWindow::paintGroups (juce::Graphics& g, const std::vector<Entry>& entries)
