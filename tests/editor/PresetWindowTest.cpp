@@ -721,7 +721,16 @@ TEST_F (PresetWindowTest, TheWheelMovesWholeRowsThreeANotchAndStaysWithinTheList
     wheel (centre (area), 100.0f);
     EXPECT_FLOAT_EQ (window.getPresetScroll(), 0.0f);
 
+    // A new window size keeps the same row at the top.
+    wheel (centre (area), -notch);
+    window.setSize (600, 800);
+    EXPECT_EQ (window.presetRowBounds (3).getY(), window.presetList().area.getY());
+    window.setSize (1200, 1600);
+    EXPECT_EQ (window.presetRowBounds (3).getY(), area.getY());
+
     // A click lands on the row drawn under the pointer when scrolled.
+    wheel (centre (area), -100.0f);
+    wheel (centre (area), 100.0f);
     wheel (centre (area), -notch);
     library.calls.clear();
     click ({ (float) area.getX() + 30.0f, (float) area.getY() + rh * 0.5f });

@@ -837,6 +837,16 @@ void PresetWindow::resized()
 {
     for (size_t i = 0; i < actionButtons.size(); ++i)
         actionButtons[i]->setBounds (rectFor (actionItems[i]));
+
+    // The offsets are in pixels: a new scale keeps the same rows at the top.
+    const auto rh = rowHeight();
+    if (scaledRowHeight > 0 && rh != scaledRowHeight)
+    {
+        const auto ratio = (float) rh / (float) scaledRowHeight;
+        groupScroll *= ratio;
+        presetScroll *= ratio;
+    }
+    scaledRowHeight = rh;
     refresh();
 }
 

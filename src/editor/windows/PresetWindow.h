@@ -217,6 +217,7 @@ private:
     List draggedScrollbar = List::none;
     float thumbGrab = 0.0f;  // where the dragged thumb was taken, from its top
     float wheelRows = 0.0f;  // the part of a row the wheel has moved but not yet scrolled
+    int scaledRowHeight = 0; // the row height the offsets were measured in
     List wheelList = List::none;
     bool selectionMode = false;
     std::set<juce::String> ticked;
