@@ -21,6 +21,8 @@ namespace Vexoran
     and a strip under the groups for import and for the selection mode (export or delete many
     presets at once). It keeps no preset data: every paint and refresh reads the library through
     the callbacks, and every action is a callback. An empty callback makes its action a no-op.
+    With its own keyboard focus it takes Up and Down (a cursor in the preset list), Return (the
+    cursor's row, as a click on it) and Escape; every other key goes on to the editor.
 
     The window covers the whole editor; the panel is drawn at its 1800 x 1355 design size scaled
     into the middle, and its items come from the preset-window layout registry. */
