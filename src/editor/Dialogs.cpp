@@ -39,20 +39,32 @@ juce::Component* WindowDialogs::getFrameworkChooserWindow() const noexcept
     return frameworkChooser != nullptr ? &frameworkChooser->box : nullptr;
 }
 
+template <typename Answer>
+auto WindowDialogs::closing (Answer answer)
+{
+    return [this, living = std::weak_ptr<bool> (alive), answer] (auto&&... result)
+    {
+        answer (result...);
+        if (living.lock() != nullptr && onClosed)
+            onClosed();
+    };
+}
+
 void WindowDialogs::showMessage (Icon icon, const juce::String& title, const juce::String& text)
 {
     juce::AlertWindow::showMessageBoxAsync (icon == Icon::warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon,
-                                            title, text, {}, &owner);
+                                            title, text, {}, &owner,
+                                            juce::ModalCallbackFunction::create (closing ([] (int) {})));
 }
 
 void WindowDialogs::askOkCancel (const juce::String& title, const juce::String& text, std::function<void (bool)> answer)
 {
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, text, {}, {}, &owner,
-                                        juce::ModalCallbackFunction::create ([answer] (int result)
-                                                                             {
-                                                                                 if (answer)
-                                                                                     answer (result != 0);
-                                                                             }));
+                                        juce::ModalCallbackFunction::create (closing ([answer] (int result)
+                                                                                      {
+                                                                                          if (answer)
+                                                                                              answer (result != 0);
+                                                                                      })));
 }
 
 void WindowDialogs::chooseImportSource (std::function<void (const juce::File&)> chosen)
@@ -77,12 +89,11 @@ void WindowDialogs::launch (const juce::String& title, const juce::File& start, 
     if (useSystemChooser)
     {
         chooser = std::make_unique<juce::FileChooser> (title, start, patterns);
-        chooser->launchAsync (flags,
-                              [chosen] (const juce::FileChooser& c)
-                              {
-                                  if (chosen)
-                                      chosen (c.getResult());
-                              });
+        chooser->launchAsync (flags, closing ([chosen] (const juce::FileChooser& c)
+                                              {
+                                                  if (chosen)
+                                                      chosen (c.getResult());
+                                              }));
         return;
     }
 
@@ -95,11 +106,11 @@ void WindowDialogs::launch (const juce::String& title, const juce::File& start, 
     // The answer may come after these dialogs are gone (the editor closed): then nobody asks.
     const std::weak_ptr<FrameworkChooser> open (frameworkChooser);
     box.enterModalState (true,
-                         juce::ModalCallbackFunction::create ([open, chosen] (int result)
-                                                              {
-                                                                  if (const auto c = open.lock(); c != nullptr && chosen)
-                                                                      chosen (c->result (result));
-                                                              }),
+                         juce::ModalCallbackFunction::create (closing ([open, chosen] (int result)
+                                                                       {
+                                                                           if (const auto c = open.lock(); c != nullptr && chosen)
+                                                                               chosen (c->result (result));
+                                                                       })),
                          false);
 }
 } // namespace Vexoran::Editor

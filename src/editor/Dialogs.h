@@ -20,6 +20,10 @@ public:
 
     virtual ~Dialogs() = default;
 
+    /** Called after any box or chooser has closed, whatever the answer and after the answer
+        itself, so whoever opened it can take the keyboard focus back. May be empty. */
+    std::function<void()> onClosed;
+
     virtual void showMessage (Icon icon, const juce::String& title, const juce::String& text) = 0;
     /** An OK / Cancel question; `answer` gets true for OK. */
     virtual void askOkCancel (const juce::String& title, const juce::String& text, std::function<void (bool)> answer) = 0;
@@ -57,10 +61,15 @@ private:
 
     void launch (const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
                  std::function<void (const juce::File&)> chosen);
+    /** The callback for a closing window: the answer first, then onClosed, both only while
+        these dialogs still exist (a box can outlive the editor that opened it). */
+    template <typename Answer>
+    auto closing (Answer answer);
 
     juce::Component& owner;
     const bool useSystemChooser;
     std::unique_ptr<juce::FileChooser> chooser;
     std::shared_ptr<FrameworkChooser> frameworkChooser;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 } // namespace Vexoran::Editor

@@ -8,6 +8,21 @@
 #include "engine/VexoranAudioProcessor.h"
 #include "presets/PresetConstants.h"
 
+namespace
+{
+void returnFocusToBrowserAfterDialogs (Vexoran::Editor::Dialogs& dialogs, Vexoran::PresetWindow& browser)
+{
+    // A box takes the keyboard focus and gives it to nobody when it closes: the browser takes it
+    // back, or its Escape and arrow keys would stop working until it is reopened. The browser
+    // outlives every answer: the dialogs call nothing once the editor has gone.
+    dialogs.onClosed = [&browser]
+    {
+        if (browser.isVisible())
+            browser.dialogClosed();
+    };
+}
+} // namespace
+
 void VexoranAudioProcessorEditor::createPresetWindow()
 {
     presetWindow = std::make_unique<Vexoran::PresetWindow> (presetWindowLayout, art);
@@ -43,6 +58,7 @@ void VexoranAudioProcessorEditor::createPresetWindow()
     browser.getGroupNames = [this] { return presets.getGroupNames(); };
 
     addChildComponent (browser);
+    returnFocusToBrowserAfterDialogs (*dialogs, browser);
 }
 
 void VexoranAudioProcessorEditor::openPresetBrowser()
@@ -55,6 +71,7 @@ void VexoranAudioProcessorEditor::useDialogsForTesting (std::unique_ptr<Vexoran:
 {
     dialogs = std::move (replacement);
     flows = std::make_unique<Vexoran::Editor::PresetFlows> (presets, *dialogs);
+    returnFocusToBrowserAfterDialogs (*dialogs, *presetWindow);
 }
 
 void VexoranAudioProcessorEditor::createSavePopup()

@@ -51,6 +51,26 @@ bool entryAt (const PresetManager& manager, int index, Entry& entry)
     return true;
 }
 
+/** A copy's number as " Copy <n>" writes it: 2 or more, no leading zero. */
+bool isCopyNumber (const juce::String& text)
+{
+    constexpr int maxDigits = 9;
+    return text.isNotEmpty() && text.length() <= maxDigits && text.containsOnly ("0123456789") && ! text.startsWithChar ('0')
+           && text.getIntValue() >= 2;
+}
+
+/** The name copies are counted from: a copy's name less its " Copy" or " Copy <n>" ending, so
+    a copy of "Alpha Copy" is "Alpha Copy 2" rather than "Alpha Copy Copy". */
+juce::String copyBaseName (const juce::String& name)
+{
+    const juce::String suffix (Presets::copySuffix);
+    const auto last = name.fromLastOccurrenceOf (" ", false, false);
+    const auto withoutNumber = isCopyNumber (last) ? name.upToLastOccurrenceOf (" ", false, false) : name;
+    if (withoutNumber.endsWith (suffix) && withoutNumber.length() > suffix.length())
+        return withoutNumber.dropLastCharacters (suffix.length());
+    return name;
+}
+
 void refreshAndSelect (PresetManager& manager, const juce::String& name)
 {
     manager.rescanUserPresets();
@@ -123,9 +143,10 @@ bool duplicatePreset (PresetManager& manager, int index)
         return false;
 
     const auto entries = manager.getEntries();
-    auto candidate = entry.name + Presets::copySuffix;
+    const auto base = copyBaseName (entry.name);
+    auto candidate = base + Presets::copySuffix;
     for (int n = 2; anyEntryNamed (entries, candidate); ++n)
-        candidate = entry.name + Presets::copySuffix + " " + juce::String (n);
+        candidate = base + Presets::copySuffix + " " + juce::String (n);
 
     const auto cleaned = cleanPresetName (candidate);
     if (! isValidPresetName (cleaned))

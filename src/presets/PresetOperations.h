@@ -25,7 +25,8 @@ bool isNameTaken (const PresetManager& manager, const juce::String& typedName);
 bool renamePreset (PresetManager& manager, int index, const juce::String& typedName);
 
 /** Writes "<name> Copy" (or "Copy 2", "Copy 3", ...) into the user data folder and makes it
-    current. Silent: false when nothing could be written. */
+    current; a copy's copy counts on from the original's name ("Alpha Copy" gives "Alpha Copy 2").
+    Silent: false when nothing could be written. */
 bool duplicatePreset (PresetManager& manager, int index);
 
 /** The batch delete once the user confirmed: removes the listed preset files inside the user

@@ -3,6 +3,7 @@
 
 #include "editor/ArtTestSupport.h"
 #include "editor/EditorTestSupport.h"
+#include "editor/art/ArtConstants.h"
 #include "editor/art/ArtLayout.h"
 #include "editor/windows/PresetWindow.h"
 
@@ -633,6 +634,22 @@ TEST_F (PresetWindowTest, ActionButtonsDrawTheirHoverImageAndRenameAndDeleteNeed
         EXPECT_TRUE (window.getActionButton (PresetWindow::duplicateButton).isEnabled());
     }
 
+    // Rename and delete are washed out while they cannot act; the others never are.
+    const auto pixelAt = [this] (PresetWindow::ActionButton which)
+    {
+        const auto r = window.getActionButton (which).getBounds();
+        return snapshot (window).getPixelAt (r.getCentreX(), r.getCentreY());
+    };
+    for (const auto& c : { Case { 0, false }, Case { 3, true }, Case { -1, false } })
+    {
+        SCOPED_TRACE (c.current);
+        library.current = c.current;
+        window.open();
+        EXPECT_EQ (near (pixelAt (PresetWindow::renameButton), panelColour), c.fileActions);
+        EXPECT_EQ (near (pixelAt (PresetWindow::deleteButton), panelColour), c.fileActions);
+        EXPECT_TRUE (near (pixelAt (PresetWindow::duplicateButton), panelColour));
+    }
+
     library.current = 3;
     window.open();
     const auto saveAs = window.getActionButton (PresetWindow::saveAsButton).getBounds();
@@ -676,7 +693,7 @@ TEST_F (PresetWindowTest, WithNoCurrentPresetTheHeaderSaysInitAndIndexActionsDoN
     EXPECT_GT (countPixels (image, header.withHeight (header.getHeight() * 6 / 10), isDark), 50);
 }
 
-TEST_F (PresetWindowTest, WheelScrollingStaysWithinTheList)
+TEST_F (PresetWindowTest, TheWheelMovesWholeRowsThreeANotchAndStaysWithinTheList)
 {
     library.entries.clear();
     for (int i = 0; i < 40; ++i)
@@ -684,41 +701,166 @@ TEST_F (PresetWindowTest, WheelScrollingStaysWithinTheList)
     library.entries.push_back (factory ("Solo", "Basics"));
     window.open();
 
-    const auto list = window.rectFor ("pw_presetList");
+    const auto list = window.presetList();
+    const auto area = list.area;
     const auto rh = (float) window.rowHeight();
-    const auto maxOffset = rh * 41.0f - (float) list.getHeight();
+    const auto maxOffset = rh * 41.0f - (float) area.getHeight();
+    ASSERT_EQ (list.maxOffset(), maxOffset);
+    constexpr float notch = 50.0f / 256.0f; // one click of a wheel, as the X11 layer reports it
 
-    wheel (centre (list), -1.0f);
-    EXPECT_FLOAT_EQ (window.getPresetScroll(), rh);
-    EXPECT_EQ (window.presetRowBounds (1).getY(), list.getY());
-    wheel (centre (list), -100.0f);
+    wheel (centre (area), -notch);
+    EXPECT_FLOAT_EQ (window.getPresetScroll(), 3.0f * rh);
+    EXPECT_EQ (window.presetRowBounds (3).getY(), area.getY());
+    for (int i = 0; i < 3; ++i) // a smooth wheel's thirds of a notch add up to one row
+        wheel (centre (area), -notch / 9.0f);
+    EXPECT_FLOAT_EQ (window.getPresetScroll(), 4.0f * rh);
+    wheel (centre (area), -100.0f);
     EXPECT_FLOAT_EQ (window.getPresetScroll(), maxOffset);
-    wheel (centre (list), 0.5f);
-    EXPECT_FLOAT_EQ (window.getPresetScroll(), maxOffset - rh * 0.5f);
-    wheel (centre (list), 100.0f);
+    wheel (centre (area), notch);
+    EXPECT_FLOAT_EQ (window.getPresetScroll(), rh * (std::ceil (maxOffset / rh) - 3.0f)) << "back onto whole rows";
+    wheel (centre (area), 100.0f);
     EXPECT_FLOAT_EQ (window.getPresetScroll(), 0.0f);
 
+    // A new window size keeps the same row at the top.
+    wheel (centre (area), -notch);
+    window.setSize (600, 800);
+    EXPECT_EQ (window.presetRowBounds (3).getY(), window.presetList().area.getY());
+    window.setSize (1200, 1600);
+    EXPECT_EQ (window.presetRowBounds (3).getY(), area.getY());
+
     // A click lands on the row drawn under the pointer when scrolled.
-    wheel (centre (list), -3.0f);
+    wheel (centre (area), -100.0f);
+    wheel (centre (area), 100.0f);
+    wheel (centre (area), -notch);
     library.calls.clear();
-    click ({ (float) list.getX() + 30.0f, (float) list.getY() + rh * 0.5f });
+    click ({ (float) area.getX() + 30.0f, (float) area.getY() + rh * 0.5f });
     EXPECT_EQ (library.calls, (std::vector<std::string> { "load 3" }));
 
     // A shorter list keeps the offset at 0; so does the short group list.
     wheel (centre (window.rectFor ("pw_groupList")), -5.0f);
     EXPECT_EQ (window.getGroupScroll(), 0.0f);
-    EXPECT_FLOAT_EQ (window.getPresetScroll(), rh * 3.0f) << "the wheel over the groups leaves the presets";
+    EXPECT_FALSE (window.groupList().overflows());
 
     // The list shrinking under a scrolled view pulls the offset back.
-    wheel (centre (list), -100.0f);
+    wheel (centre (area), -100.0f);
     library.entries.resize (12);
     window.refresh();
-    EXPECT_FLOAT_EQ (window.getPresetScroll(), juce::jmax (0.0f, rh * 12.0f - (float) list.getHeight()));
+    EXPECT_FLOAT_EQ (window.getPresetScroll(), juce::jmax (0.0f, rh * 12.0f - (float) area.getHeight()));
 
     click (groupText (1));
     EXPECT_EQ (window.getPresetScroll(), 0.0f);
-    wheel (centre (list), -5.0f);
+    wheel (centre (area), -5.0f);
     EXPECT_EQ (window.getPresetScroll(), 0.0f);
+}
+
+TEST (ScrolledList, StepsByWholeRowsBringsRowsIntoViewAndPlacesTheThumb)
+{
+    using Vexoran::Editor::ScrolledList;
+    const ScrolledList list { { 10, 100, 200, 250 }, 30, 20 }; // 600 pixels of rows in 250
+    ASSERT_TRUE (list.overflows());
+    EXPECT_EQ (list.maxOffset(), 350.0f);
+    EXPECT_EQ (list.visibleRows(), 8);
+    EXPECT_EQ (list.rowArea(), juce::Rectangle<int> (10, 100, 188, 250)) << "the rows leave the scrollbar its gutter";
+
+    struct Step
+    {
+        float from;
+        int rows;
+        float to;
+    };
+    for (const auto& c : { Step { 0, 3, 90 }, Step { 45, 1, 60 }, Step { 45, -1, 30 }, Step { 350, -1, 330 }, Step { 350, 1, 350 },
+                           Step { 60, -3, 0 }, Step { 59.995f, 1, 90 } })
+    {
+        SCOPED_TRACE (juce::String (c.from) + " by " + juce::String (c.rows));
+        EXPECT_FLOAT_EQ (list.scrolledByRows (c.from, c.rows), c.to);
+    }
+
+    struct View
+    {
+        int row;
+        float from, keeping, centred;
+    };
+    for (const auto& c : { View { 0, 90, 0, 0 }, View { 12, 0, 140, 250 }, View { 5, 0, 0, 0 }, View { 19, 0, 350, 350 },
+                           View { 7, 0, 0, 0 }, View { 8, 0, 20, 130 }, View { -1, 500, 350, 350 } })
+    {
+        SCOPED_TRACE (c.row);
+        EXPECT_FLOAT_EQ (list.keepingInView (c.row, c.from), c.keeping);
+        EXPECT_FLOAT_EQ (list.centredIfHidden (c.row, c.from), c.centred);
+    }
+
+    EXPECT_EQ (list.rowAt ({ 20.0f, 145.0f }, 30.0f), 2);
+    EXPECT_EQ (list.rowAt ({ 205.0f, 145.0f }, 30.0f), -1) << "the gutter holds no row";
+    EXPECT_EQ (list.rowBounds (2, 30.0f), juce::Rectangle<int> (10, 130, 188, 30));
+
+    // The track: half the gutter wide in its middle, clear of the ends; the thumb shows the visible share.
+    EXPECT_EQ (list.track(), juce::Rectangle<int> (201, 106, 6, 238));
+    const auto top = list.thumb (0.0f), bottom = list.thumb (350.0f);
+    EXPECT_FLOAT_EQ (top.getHeight(), 238.0f * 250.0f / 600.0f);
+    EXPECT_FLOAT_EQ (top.getY(), 106.0f);
+    EXPECT_FLOAT_EQ (bottom.getBottom(), 344.0f);
+    EXPECT_FLOAT_EQ (list.offsetForThumbTop (top.getY()), 0.0f);
+    EXPECT_FLOAT_EQ (list.offsetForThumbTop (bottom.getY()), 350.0f);
+    EXPECT_FLOAT_EQ (list.offsetForThumbTop (0.5f * (top.getY() + bottom.getY())), 175.0f);
+    EXPECT_FLOAT_EQ (list.offsetForThumbTop (1000.0f), 350.0f);
+
+    // A long list keeps a thumb that can be taken; a short one has no scrollbar at all.
+    const ScrolledList longList { { 0, 0, 100, 200 }, 30, 1000 };
+    EXPECT_FLOAT_EQ (longList.thumb (0.0f).getHeight(), 30.0f);
+    const ScrolledList shortList { { 0, 0, 100, 200 }, 30, 6 };
+    EXPECT_FALSE (shortList.overflows());
+    EXPECT_EQ (shortList.rowArea(), shortList.area);
+    EXPECT_TRUE (shortList.track().isEmpty());
+    EXPECT_EQ (shortList.scrolledByRows (0.0f, 3), 0.0f);
+}
+
+TEST_F (PresetWindowTest, KeysMoveTheCursorAndReturnActsOnItsRowAsAClickWould)
+{
+    library.current = 3;
+    window.open();
+    ASSERT_EQ (window.getRows(), (std::vector<int> { 3, 4, 5 }));
+    EXPECT_EQ (window.getCursorRow(), 0) << "the cursor starts on the current preset";
+
+    const auto press = [this] (int keyCode) { return window.keyPressed (juce::KeyPress (keyCode)); };
+    EXPECT_TRUE (press (juce::KeyPress::downKey));
+    EXPECT_EQ (window.getCursorRow(), 1);
+    EXPECT_TRUE (library.calls.empty());
+
+    // The cursor's row is washed in amber, lighter than the current preset's.
+    const auto image = snapshot (window);
+    const auto at = [&image] (juce::Rectangle<int> row) { return image.getPixelAt (row.getRight() - 4, row.getY() + 3); };
+    const auto cursor = at (window.presetRowBounds (1)), current = at (window.presetRowBounds (0)), plain = at (window.presetRowBounds (2));
+    const auto amber = juce::Colour (Vexoran::Art::Palette::amber);
+    EXPECT_TRUE (near (current, amber.getARGB()));
+    EXPECT_GT (cursor.getRed(), plain.getRed() + 20);
+    EXPECT_LT (cursor.getRed(), amber.getRed() - 20);
+
+    EXPECT_TRUE (press (juce::KeyPress::returnKey));
+    EXPECT_EQ (library.calls, (std::vector<std::string> { "load 4" }));
+    press (juce::KeyPress::upKey);
+    press (juce::KeyPress::upKey);
+    EXPECT_EQ (window.getCursorRow(), 0) << "stops at the first row";
+
+    // In selection mode Return ticks the row, as a click does.
+    click (strip (1));
+    library.calls.clear();
+    press (juce::KeyPress::returnKey);
+    EXPECT_EQ (window.getTicked(), (std::set<juce::String> { "/lib/User/Alpha.preset" }));
+    press (juce::KeyPress::returnKey);
+    EXPECT_TRUE (window.getTicked().empty());
+    EXPECT_TRUE (library.calls.empty());
+    escape();
+
+    // A group without the current preset starts with no cursor: Down takes the first row, Up the last.
+    click (groupText (4));
+    EXPECT_EQ (window.getCursorRow(), -1);
+    press (juce::KeyPress::upKey);
+    EXPECT_EQ (window.getCursorRow(), 1);
+    click (groupText (2));
+    press (juce::KeyPress::downKey);
+    EXPECT_EQ (window.getCursorRow(), 0);
+
+    EXPECT_FALSE (window.keyPressed (juce::KeyPress ('a'))) << "other keys go on to the editor";
+    EXPECT_FALSE (window.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
 }
 
 TEST_F (PresetWindowTest, EscapeLeavesSelectionModeFirstThenCloses)

@@ -275,8 +275,11 @@ TEST_F (PresetFiles, DuplicatesAreNamedCopyThenCopy2AndHoldTheSourceDocument)
     EXPECT_TRUE (userFolder.getChildFile ("Glue Bus Copy 2.preset").existsAsFile());
     EXPECT_EQ (fileBytes (copy), library().getEntries()[3].data); // the factory document, 7 parameters
 
+    // A copy's copy counts on from the original's name, and holds the copy's document.
     ASSERT_TRUE (duplicatePreset (library(), indexOf ("Glue Bus Copy")));
-    EXPECT_EQ (fileBytes (userFolder.getChildFile ("Glue Bus Copy Copy.preset")), fileBytes (copy));
+    EXPECT_EQ (currentName(), "Glue Bus Copy 3");
+    EXPECT_EQ (fileBytes (userFolder.getChildFile ("Glue Bus Copy 3.preset")), fileBytes (copy));
+    EXPECT_FALSE (userFolder.getChildFile ("Glue Bus Copy Copy.preset").exists());
 
     // Duplicating Init gives an empty document that resets every parameter when loaded.
     ASSERT_TRUE (duplicatePreset (library(), indexOf ("Init")));
@@ -284,6 +287,39 @@ TEST_F (PresetFiles, DuplicatesAreNamedCopyThenCopy2AndHoldTheSourceDocument)
     ASSERT_TRUE (library().loadPreset (indexOf ("Init Copy")));
     EXPECT_EQ (value (ParamID::stereoWidth), 100.0f);
     EXPECT_FALSE (duplicatePreset (library(), 9999));
+}
+
+TEST_F (PresetFiles, CopiesOfCopiesCountOnAndOtherNamesKeepTheirEnding)
+{
+    // The existing names stay as they are; only the new copy's name is chosen.
+    for (const auto* name : { "Alpha Copy", "Beta Copy 2", "Copy", "Take 2", "Gamma Copy 1", "Delta Copy 02", "Eps copy" })
+        writePreset (juce::String (name) + ".preset");
+    rescan();
+
+    struct Case
+    {
+        const char* source;
+        const char* copy;
+    };
+    const Case cases[] = {
+        { "Alpha Copy", "Alpha Copy 2" },          // "Alpha Copy" itself is taken
+        { "Alpha Copy 2", "Alpha Copy 3" },        // the copy just made, duplicated again
+        { "Beta Copy 2", "Beta Copy" },            // the first free name of "Beta"
+        { "Copy", "Copy Copy" },                   // a name that is only the ending keeps it
+        { "Take 2", "Take 2 Copy" },               // a number without " Copy" is part of the name
+        { "Gamma Copy 1", "Gamma Copy 1 Copy" },   // copies are never numbered 1 ...
+        { "Delta Copy 02", "Delta Copy 02 Copy" }, // ... nor with a leading zero
+        { "Eps copy", "Eps copy Copy" },           // the ending is matched as written
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.source);
+        ASSERT_TRUE (duplicatePreset (library(), indexOf (c.source)));
+        EXPECT_EQ (currentName(), c.copy);
+        EXPECT_TRUE (userFolder.getChildFile (juce::String (c.copy) + ".preset").existsAsFile());
+    }
+    for (const auto* name : { "Alpha Copy", "Beta Copy 2", "Copy", "Take 2", "Gamma Copy 1", "Delta Copy 02", "Eps copy" })
+        EXPECT_TRUE (userFolder.getChildFile (juce::String (name) + ".preset").existsAsFile()) << name;
 }
 
 TEST_F (PresetFiles, DeletingTheLastPresetOfAPackRemovesThePackAndItsGroup)

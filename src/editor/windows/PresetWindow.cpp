@@ -84,6 +84,25 @@ constexpr float stripHeight = Art::presetStripCanvas.h;
 constexpr juce::uint32 dimColour = 0x82000000;
 constexpr int timerIntervalMs = 33;
 
+// The wheel moves whole rows, three a notch as list views do. A notch is what the framework's
+// platform layer reports as deltaY for one click of a wheel; finer (smooth) deltas add up.
+#if JUCE_MAC
+constexpr float wheelNotch = 10.0f / 256.0f;
+#elif JUCE_WINDOWS
+constexpr float wheelNotch = 60.0f / 256.0f;
+#else
+constexpr float wheelNotch = 50.0f / 256.0f;
+#endif
+constexpr float rowsPerNotch = 3.0f;
+constexpr float wheelTolerance = 1.0e-3f;
+
+// The keyboard cursor's row: a lighter wash of the current preset's amber.
+constexpr juce::uint8 cursorAlpha = 0x66;
+
+// A disabled action button is washed over with the panel's paper, as if printed faintly.
+constexpr juce::uint32 disabledWash = 0xB8F1E2C0;
+constexpr float disabledWashCorner = 0.18f; // of the button's height
+
 // Layout item names.
 constexpr const char* groupListItem = "pw_groupList";
 constexpr const char* presetListItem = "pw_presetList";
@@ -105,6 +124,11 @@ const juce::String checkMark = juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x
 
 juce::Colour colour (juce::uint32 argb) { return juce::Colour (argb); }
 
+bool isFilePreset (const std::vector<PresetManager::PresetEntry>& entries, int index)
+{
+    return juce::isPositiveAndBelow (index, (int) entries.size()) && entries[(size_t) index].isFile();
+}
+
 int markMargin (int rowHeight, int divisor) noexcept
 {
     const auto margin = rowHeight / divisor;
@@ -117,6 +141,13 @@ void drawSeparator (juce::Graphics& g, juce::Rectangle<int> row)
 {
     g.setColour (colour (Palette::brown).withAlpha (separatorAlpha));
     g.fillRect (row.getX() + separatorInset, row.getBottom() - 1, row.getWidth() - 2 * separatorInset, 1);
+}
+
+/** Where a row's name may run to while no mark is shown: as far as in a row as wide as its
+    list, so the scrollbar's gutter takes the empty end of the row and no letter of the name. */
+int nameLimitWithoutMarks (juce::Rectangle<int> row, juce::Rectangle<int> list)
+{
+    return PresetWindow::markAreasFor (row.withRight (list.getRight())).star.getRight();
 }
 
 void drawName (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> row, int leftmostMark, const juce::Font& font)
@@ -162,6 +193,7 @@ void PresetWindow::open()
     selectionMode = false;
     ticked.clear();
     hoveredStripButton = -1;
+    hoveredScrollbar = draggedScrollbar = List::none;
     rebuildGroups();
 
     const auto entries = fetchEntries();
@@ -170,7 +202,9 @@ void PresetWindow::open()
             selectedGroup = group;
 
     refresh();
-    groupScroll = presetScroll = 0.0f;
+    cursorRow = currentRow (entries);
+    groupScroll = groupList().centredIfHidden (selectedGroup, 0.0f);
+    presetScroll = presetList().centredIfHidden (cursorRow, 0.0f);
 
     setVisible (true);
     toFront (true);
@@ -196,8 +230,14 @@ void PresetWindow::rebuildGroups()
             if (! next.contains (name))
                 next.add (name);
 
+    const auto previousSelected = selectedGroup;
+    const auto listChanged = next != groups;
     groups = std::move (next);
     selectedGroup = std::max (0, groups.indexOf (remembered));
+
+    if (listChanged || selectedGroup != previousSelected)
+        groupScroll = groupList().centredIfHidden (selectedGroup, groupScroll);
+    groupScroll = groupList().clamped (groupScroll);
 }
 
 void PresetWindow::refresh()
@@ -207,15 +247,31 @@ void PresetWindow::refresh()
     const auto entries = fetchEntries();
     const auto& group = groups[selectedGroup];
     const auto all = group == Presets::allPresetsGroup;
-    rows.clear();
+    std::vector<int> next;
     for (size_t i = 0; i < entries.size(); ++i)
         if (all || entries[i].group == group)
-            rows.push_back ((int) i);
+            next.push_back ((int) i);
+
+    const auto rowsChanged = next != rows;
+    const auto current = fetchCurrentIndex (entries);
+    const auto currentChanged = current != seenCurrent;
+    rows = std::move (next);
+    seenCurrent = current;
 
     if (hoveredRow >= (int) rows.size())
         hoveredRow = -1;
-    if (isVisible())
-        presetScroll = juce::jlimit (0.0f, maxScroll ((int) rows.size(), rectFor (presetListItem)), presetScroll);
+
+    // A new list shows its current preset; a new current preset in the same list (a click, a
+    // Return) moves the view no more than needed.
+    if (rowsChanged || currentChanged)
+    {
+        cursorRow = currentRow (entries);
+        presetScroll = rowsChanged ? presetList().centredIfHidden (cursorRow, presetScroll)
+                                   : presetList().keepingInView (cursorRow, presetScroll);
+    }
+    cursorRow = juce::jlimit (-1, (int) rows.size() - 1, cursorRow);
+    clampScrolls();
+    updateActionButtons();
 }
 
 void PresetWindow::selectGroup (const juce::String& name)
@@ -224,7 +280,22 @@ void PresetWindow::selectGroup (const juce::String& name)
     selectedGroup = std::max (0, groups.indexOf (name));
     presetScroll = 0.0f;
     refresh();
+    cursorRow = currentRow (fetchEntries());
+    groupScroll = groupList().centredIfHidden (selectedGroup, groupScroll);
+    presetScroll = presetList().centredIfHidden (cursorRow, presetScroll);
     repaint();
+}
+
+void PresetWindow::dialogClosed()
+{
+    // Asynchronously, so the box has gone from the screen (and from the modal stack) first; a
+    // box that opened another one leaves the focus to that one.
+    juce::MessageManager::callAsync ([browser = juce::Component::SafePointer<PresetWindow> (this)]
+                                     {
+                                         if (browser != nullptr && browser->isShowing()
+                                             && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+                                             browser->grabKeyboardFocus();
+                                     });
 }
 
 //==============================================================================
@@ -269,16 +340,27 @@ int PresetWindow::rowHeight() const noexcept
 
 juce::Rectangle<int> PresetWindow::groupRowBounds (int row) const
 {
-    const auto list = rectFor (groupListItem);
-    const auto rh = rowHeight();
-    return { list.getX(), list.getY() + row * rh - Editor::roundEven (groupScroll), list.getWidth(), rh };
+    return groupList().rowBounds (row, groupScroll);
 }
 
 juce::Rectangle<int> PresetWindow::presetRowBounds (int row) const
 {
-    const auto list = rectFor (presetListItem);
-    const auto rh = rowHeight();
-    return { list.getX(), list.getY() + row * rh - Editor::roundEven (presetScroll), list.getWidth(), rh };
+    return presetList().rowBounds (row, presetScroll);
+}
+
+Editor::ScrolledList PresetWindow::groupList() const
+{
+    return { rectFor (groupListItem), rowHeight(), groups.size() };
+}
+
+Editor::ScrolledList PresetWindow::presetList() const
+{
+    return { rectFor (presetListItem), rowHeight(), (int) rows.size() };
+}
+
+Editor::ScrolledList PresetWindow::listFor (List which) const
+{
+    return which == List::groups ? groupList() : presetList();
 }
 
 juce::Rectangle<float> PresetWindow::stripButtonArea (int button) const
@@ -318,17 +400,115 @@ bool PresetWindow::favourite (const juce::String& name) const
     return isFavourite && isFavourite (name);
 }
 
-float PresetWindow::maxScroll (int rowCount, const juce::Rectangle<int>& list) const noexcept
+int PresetWindow::currentRow (const std::vector<Entry>& entries) const
 {
-    return (float) std::max (0, rowHeight() * rowCount - list.getHeight());
+    const auto current = fetchCurrentIndex (entries);
+    const auto found = std::find (rows.begin(), rows.end(), current);
+    return current >= 0 && found != rows.end() ? (int) std::distance (rows.begin(), found) : -1;
 }
 
-int PresetWindow::rowAt (const juce::Rectangle<int>& list, float scroll, juce::Point<float> position, int rowCount) const noexcept
+bool PresetWindow::areFileActionsEnabled() const
 {
-    if (! list.toFloat().contains (position))
-        return -1;
-    const auto row = (int) std::floor ((position.y - (float) list.getY() + (float) Editor::roundEven (scroll)) / (float) rowHeight());
-    return juce::isPositiveAndBelow (row, rowCount) ? row : -1;
+    const auto entries = fetchEntries();
+    return isFilePreset (entries, fetchCurrentIndex (entries));
+}
+
+PresetWindow::List PresetWindow::listUnder (juce::Point<float> position) const
+{
+    if (groupList().area.toFloat().contains (position))
+        return List::groups;
+    if (presetList().area.toFloat().contains (position))
+        return List::presets;
+    return List::none;
+}
+
+PresetWindow::List PresetWindow::scrollbarUnder (juce::Point<float> position) const
+{
+    const auto which = listUnder (position);
+    if (which == List::none)
+        return List::none;
+    const auto list = listFor (which);
+    return list.overflows() && ! list.rowArea().toFloat().contains (position) ? which : List::none;
+}
+
+void PresetWindow::setScroll (List which, float offset)
+{
+    auto& scroll = scrollOf (which);
+    const auto next = listFor (which).clamped (offset);
+    if (next != scroll)
+    {
+        scroll = next;
+        repaint();
+    }
+}
+
+void PresetWindow::clampScrolls()
+{
+    groupScroll = groupList().clamped (groupScroll);
+    presetScroll = presetList().clamped (presetScroll);
+}
+
+bool PresetWindow::pressScrollbar (juce::Point<float> position)
+{
+    const auto which = scrollbarUnder (position);
+    if (which == List::none)
+        return false;
+
+    const auto list = listFor (which);
+    const auto thumb = list.thumb (scrollOf (which));
+    if (thumb.getY() <= position.y && position.y < thumb.getBottom())
+    {
+        draggedScrollbar = which;
+        thumbGrab = position.y - thumb.getY();
+        repaint();
+        return true;
+    }
+
+    // A press on the track beside the thumb pages towards it, as list views do.
+    const auto page = list.visibleRows();
+    setScroll (which, list.scrolledByRows (scrollOf (which), position.y < thumb.getY() ? -page : page));
+    return true;
+}
+
+void PresetWindow::dragScrollbar (juce::Point<float> position)
+{
+    setScroll (draggedScrollbar, listFor (draggedScrollbar).offsetForThumbTop (position.y - thumbGrab));
+}
+
+void PresetWindow::scrollByWheel (List which, float deltaY)
+{
+    const auto rowsMoved = -deltaY / wheelNotch * rowsPerNotch;
+    if (which != wheelList || wheelRows * rowsMoved < 0.0f)
+        wheelRows = 0.0f;
+    wheelList = which;
+    wheelRows += rowsMoved;
+
+    // Thirds of a notch must add up to a row, not to 0.99999.
+    const auto whole = (int) (wheelRows + std::copysign (wheelTolerance, wheelRows));
+    wheelRows -= (float) whole;
+    if (whole != 0)
+        setScroll (which, listFor (which).scrolledByRows (scrollOf (which), whole));
+}
+
+void PresetWindow::moveCursor (int step)
+{
+    if (rows.empty())
+        return;
+    if (cursorRow < 0)
+        cursorRow = step > 0 ? 0 : (int) rows.size() - 1;
+    else
+        cursorRow = juce::jlimit (0, (int) rows.size() - 1, cursorRow + step);
+    setScroll (List::presets, presetList().keepingInView (cursorRow, presetScroll));
+    repaint();
+}
+
+void PresetWindow::activateCursorRow()
+{
+    if (! juce::isPositiveAndBelow (cursorRow, (int) rows.size()))
+        return;
+    // As a click on the row's name: a load, or in selection mode a tick.
+    const auto row = presetRowBounds (cursorRow);
+    clickPresetRow (cursorRow, { (float) row.getX() + 1.0f, row.toFloat().getCentreY() });
 }
 
 int PresetWindow::stripButtonAt (juce::Point<float> position) const
@@ -341,12 +521,14 @@ int PresetWindow::stripButtonAt (juce::Point<float> position) const
 
 void PresetWindow::updateHover (juce::Point<float> position)
 {
-    const auto row = rowAt (rectFor (presetListItem), presetScroll, position, (int) rows.size());
+    const auto row = presetList().rowAt (position, presetScroll);
     const auto strip = stripButtonAt (position);
-    if (row != hoveredRow || strip != hoveredStripButton)
+    const auto scrollbar = scrollbarUnder (position);
+    if (row != hoveredRow || strip != hoveredStripButton || scrollbar != hoveredScrollbar)
     {
         hoveredRow = row;
         hoveredStripButton = strip;
+        hoveredScrollbar = scrollbar;
         repaint();
     }
 }
@@ -402,6 +584,9 @@ void PresetWindow::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    if (pressScrollbar (position))
+        return;
+
     if (const auto button = stripButtonAt (position); button >= 0)
     {
         clickStripButton (button);
@@ -410,14 +595,24 @@ void PresetWindow::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (const auto row = rowAt (rectFor (groupListItem), groupScroll, position, groups.size()); row >= 0)
+    if (const auto row = groupList().rowAt (position, groupScroll); row >= 0)
     {
         clickGroupRow (row, position);
         return;
     }
 
-    if (const auto row = rowAt (rectFor (presetListItem), presetScroll, position, (int) rows.size()); row >= 0)
+    if (const auto row = presetList().rowAt (position, presetScroll); row >= 0)
         clickPresetRow (row, position);
+}
+
+void PresetWindow::mouseUp (const juce::MouseEvent& e)
+{
+    if (std::exchange (draggedScrollbar, List::none) != List::none)
+    {
+        hoveredScrollbar = List::none;
+        updateHover (e.position);
+        repaint();
+    }
 }
 
 void PresetWindow::clickStripButton (int button)
@@ -489,6 +684,7 @@ void PresetWindow::clickPresetRow (int row, juce::Point<float> position)
         return;
 
     const auto& entry = entries[(size_t) index];
+    cursorRow = row;
     if (selectionMode)
     {
         if (entry.isFile())
@@ -526,14 +722,20 @@ void PresetWindow::mouseMove (const juce::MouseEvent& e)
 
 void PresetWindow::mouseDrag (const juce::MouseEvent& e)
 {
-    updateHover (e.position);
+    if (draggedScrollbar != List::none)
+        dragScrollbar (e.position);
+    else
+        updateHover (e.position);
 }
 
 void PresetWindow::mouseExit (const juce::MouseEvent&)
 {
-    if (hoveredRow != -1 || hoveredStripButton != -1)
+    if (draggedScrollbar != List::none)
+        return;
+    if (hoveredRow != -1 || hoveredStripButton != -1 || hoveredScrollbar != List::none)
     {
         hoveredRow = hoveredStripButton = -1;
+        hoveredScrollbar = List::none;
         repaint();
     }
 }
@@ -541,27 +743,23 @@ void PresetWindow::mouseExit (const juce::MouseEvent&)
 void PresetWindow::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     const auto position = e.position;
-    const auto step = -wheel.deltaY * (float) rowHeight();
-    const auto scroll = [&] (float& offset, const juce::Rectangle<int>& list, int count)
-    {
-        const auto next = juce::jlimit (0.0f, maxScroll (count, list), offset + step);
-        if (next != offset)
-        {
-            offset = next;
-            repaint();
-        }
-    };
-
-    if (const auto groupList = rectFor (groupListItem); groupList.toFloat().contains (position))
-        scroll (groupScroll, groupList, groups.size());
-    else if (const auto presetList = rectFor (presetListItem); presetList.toFloat().contains (position))
-        scroll (presetScroll, presetList, (int) rows.size());
-
+    if (const auto which = listUnder (position); which != List::none)
+        scrollByWheel (which, wheel.deltaY);
     updateHover (position);
 }
 
 bool PresetWindow::keyPressed (const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress::upKey || key == juce::KeyPress::downKey)
+    {
+        moveCursor (key == juce::KeyPress::upKey ? -1 : 1);
+        return true;
+    }
+    if (key == juce::KeyPress::returnKey)
+    {
+        activateCursorRow();
+        return true;
+    }
     if (key != juce::KeyPress::escapeKey)
         return false;
 
@@ -589,7 +787,7 @@ void PresetWindow::runAction (ActionButton which)
     }
 
     const auto current = fetchCurrentIndex (fetchEntries());
-    if (current < 0)
+    if (current < 0 || ((which == renameButton || which == deleteButton) && ! areFileActionsEnabled()))
         return;
 
     const std::function<void (int)>* actions[] = { nullptr, &onRename, &onDuplicate, &onDelete, &onToggleStartup };
@@ -599,9 +797,9 @@ void PresetWindow::runAction (ActionButton which)
 
 void PresetWindow::updateActionButtons()
 {
-    const auto entries = fetchEntries();
-    const auto current = fetchCurrentIndex (entries);
-    const auto filePreset = current >= 0 && entries[(size_t) current].isFile();
+    const auto filePreset = areFileActionsEnabled();
+    if (filePreset != actionButtons[renameButton]->isEnabled())
+        repaint();
     actionButtons[renameButton]->setEnabled (filePreset);
     actionButtons[deleteButton]->setEnabled (filePreset);
 }
@@ -616,6 +814,7 @@ void PresetWindow::visibilityChanged()
 
     stopTimer();
     hoveredRow = hoveredStripButton = -1;
+    hoveredScrollbar = draggedScrollbar = List::none;
     actionHover.fill (false);
 }
 
@@ -638,6 +837,16 @@ void PresetWindow::resized()
 {
     for (size_t i = 0; i < actionButtons.size(); ++i)
         actionButtons[i]->setBounds (rectFor (actionItems[i]));
+
+    // The offsets are in pixels: a new scale keeps the same rows at the top.
+    const auto rh = rowHeight();
+    if (scaledRowHeight > 0 && rh != scaledRowHeight)
+    {
+        const auto ratio = (float) rh / (float) scaledRowHeight;
+        groupScroll *= ratio;
+        presetScroll *= ratio;
+    }
+    scaledRowHeight = rh;
     refresh();
 }
 
@@ -660,10 +869,31 @@ void PresetWindow::paint (juce::Graphics& g)
                 art.getPresetBrowserSprite (i + 1).draw (g, w, h);
     }
 
+    if (! isFilePreset (entries, current))
+        paintDisabledActions (g);
     paintGroups (g, entries);
     paintPresets (g, entries, current);
+    paintScrollbars (g);
     paintHeader (g, entries, current);
     paintStrip (g);
+}
+
+void PresetWindow::paintDisabledActions (juce::Graphics& g)
+{
+    g.setColour (colour (disabledWash));
+    for (const auto which : { renameButton, deleteButton })
+    {
+        const auto area = rectFor (actionItems[which]).toFloat();
+        g.fillRoundedRectangle (area, disabledWashCorner * area.getHeight());
+    }
+}
+
+void PresetWindow::paintScrollbars (juce::Graphics& g)
+{
+    // The dragged bar is lit wherever the pointer has gone; otherwise the one under the pointer.
+    const auto lit = draggedScrollbar != List::none ? draggedScrollbar : hoveredScrollbar;
+    for (const auto which : { List::groups, List::presets })
+        listFor (which).paintScrollbar (g, scrollOf (which), which == lit);
 }
 
 void PresetWindow::paintGroups (juce::Graphics& g, const std::vector<Entry>& entries)
@@ -687,7 +917,7 @@ void PresetWindow::paintGroups (juce::Graphics& g, const std::vector<Entry>& ent
         }
 
         const auto marks = markAreasFor (row);
-        auto leftmost = marks.star.getRight();
+        auto leftmost = nameLimitWithoutMarks (row, list);
         const auto files = selectionMode ? filesOfGroup (entries, groups[r]) : juce::Array<juce::File>();
         if (! files.isEmpty())
         {
@@ -731,9 +961,14 @@ void PresetWindow::paintPresets (juce::Graphics& g, const std::vector<Entry>& en
             g.setColour (colour (Palette::amber));
             g.fillRect (row);
         }
+        else if ((int) r == cursorRow)
+        {
+            g.setColour (colour (Palette::amber).withAlpha (cursorAlpha));
+            g.fillRect (row);
+        }
 
         const auto marks = markAreasFor (row);
-        auto leftmost = marks.star.getRight();
+        auto leftmost = nameLimitWithoutMarks (row, list);
         if (selectionMode)
         {
             if (entry.isFile())

@@ -3,6 +3,7 @@
 #include "editor/Controls.h"
 #include "editor/LayoutRegistry.h"
 #include "editor/art/EditorArt.h"
+#include "editor/windows/ScrolledList.h"
 #include "presets/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,6 +21,8 @@ namespace Vexoran
     and a strip under the groups for import and for the selection mode (export or delete many
     presets at once). It keeps no preset data: every paint and refresh reads the library through
     the callbacks, and every action is a callback. An empty callback makes its action a no-op.
+    With its own keyboard focus it takes Up and Down (a cursor in the preset list), Return (the
+    cursor's row, as a click on it) and Escape; every other key goes on to the editor.
 
     The window covers the whole editor; the panel is drawn at its 1800 x 1355 design size scaled
     into the middle, and its items come from the preset-window layout registry. */
@@ -54,17 +57,24 @@ public:
     std::function<juce::StringArray()> getGroupNames;
 
     //==============================================================================
-    /** Loads the art, resets the selection mode and both scroll offsets, selects the current
-        preset's group and shows the browser with the keyboard focus. */
+    /** Loads the art, resets the selection mode, selects the current preset's group, scrolls
+        both lists so the selected group and the current preset show, and shows the browser with
+        the keyboard focus. */
     void open();
     /** Hides the browser and releases its art. */
     void close();
-    /** "All Presets" and the library's groups; the selected group is kept by name. */
+    /** "All Presets" and the library's groups; the selected group is kept by name, and brought
+        into view when the list or its place in it changed. */
     void rebuildGroups();
-    /** The rows of the selected group, and the preset list's scroll offset kept in range. */
+    /** The rows of the selected group; when they or the current preset changed, the keyboard
+        cursor goes to the current preset and the list shows it. Both offsets stay in range. */
     void refresh();
-    /** Selects a group by exact name ("All Presets" when there is none), at the list's top. */
+    /** Selects a group by exact name ("All Presets" when there is none), in view, with its
+        preset list at the top (or at the current preset when the group holds it). */
     void selectGroup (const juce::String& name);
+    /** A message box or chooser that an action of the browser led to has closed, whatever the
+        answer: the browser takes the keyboard focus back once nothing modal is left. */
+    void dialogClosed();
 
     //==============================================================================
     /** The action buttons, in the order of their callbacks. */
@@ -100,6 +110,9 @@ public:
     /** A row of the group list or of the preset list where it stands now (before clipping). */
     juce::Rectangle<int> groupRowBounds (int row) const;
     juce::Rectangle<int> presetRowBounds (int row) const;
+    /** The two lists as they stand: their rows, offsets' range and scrollbars. */
+    Editor::ScrolledList groupList() const;
+    Editor::ScrolledList presetList() const;
     /** A strip button of the current mode (0..1 normal, 0..2 selection mode). */
     juce::Rectangle<float> stripButtonArea (int button) const;
 
@@ -111,6 +124,10 @@ public:
     float getGroupScroll() const noexcept { return groupScroll; }
     float getPresetScroll() const noexcept { return presetScroll; }
     int getHoveredRow() const noexcept { return hoveredRow; }
+    /** The preset-list row the keyboard moves and Return loads, -1 none. */
+    int getCursorRow() const noexcept { return cursorRow; }
+    /** Rename and delete act on file presets only, and are drawn disabled on the others. */
+    bool areFileActionsEnabled() const;
     int getHoveredStripButton() const noexcept { return hoveredStripButton; }
     juce::Button& getActionButton (ActionButton which) noexcept { return *actionButtons[(size_t) which]; }
     bool isActionHovered (ActionButton which) const noexcept { return actionHover[(size_t) which]; }
@@ -122,6 +139,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -143,8 +161,25 @@ private:
     int fetchCurrentIndex (const std::vector<Entry>& entries) const;
     bool favourite (const juce::String& name) const;
 
-    float maxScroll (int rowCount, const juce::Rectangle<int>& list) const noexcept;
-    int rowAt (const juce::Rectangle<int>& list, float scroll, juce::Point<float> position, int rowCount) const noexcept;
+    enum class List
+    {
+        none,
+        groups,
+        presets
+    };
+
+    Editor::ScrolledList listFor (List which) const;
+    float& scrollOf (List which) noexcept { return which == List::groups ? groupScroll : presetScroll; }
+    List listUnder (juce::Point<float> position) const;
+    List scrollbarUnder (juce::Point<float> position) const;
+    void setScroll (List which, float offset);
+    bool pressScrollbar (juce::Point<float> position);
+    void dragScrollbar (juce::Point<float> position);
+    void scrollByWheel (List which, float deltaY);
+    void clampScrolls();
+    int currentRow (const std::vector<Entry>& entries) const;
+    void moveCursor (int step);
+    void activateCursorRow();
     int stripButtonAt (juce::Point<float> position) const;
     int stripButtonCount() const noexcept { return selectionMode ? 3 : 2; }
     void updateHover (juce::Point<float> position);
@@ -166,6 +201,8 @@ private:
     void paintHeader (juce::Graphics&, const std::vector<Entry>& entries, int current);
     void paintStrip (juce::Graphics&);
     void paintTickBox (juce::Graphics&, juce::Rectangle<int> markArea, TickState state) const;
+    void paintScrollbars (juce::Graphics&);
+    void paintDisabledActions (juce::Graphics&);
 
     const Editor::LayoutRegistry& layout;
     Art::EditorArt& art;
@@ -176,6 +213,14 @@ private:
     float groupScroll = 0.0f, presetScroll = 0.0f;
     int hoveredRow = -1;
     int hoveredStripButton = -1;
+    int cursorRow = -1;
+    int seenCurrent = -1; // the current index the rows were last brought to
+    List hoveredScrollbar = List::none;
+    List draggedScrollbar = List::none;
+    float thumbGrab = 0.0f;  // where the dragged thumb was taken, from its top
+    float wheelRows = 0.0f;  // the part of a row the wheel has moved but not yet scrolled
+    int scaledRowHeight = 0; // the row height the offsets were measured in
+    List wheelList = List::none;
     bool selectionMode = false;
     std::set<juce::String> ticked;
     std::array<bool, numActionButtons> actionHover {};
