@@ -78,6 +78,7 @@ void VexoranAudioProcessor::constructSections()
 
 void VexoranAudioProcessor::prepareSections (const juce::dsp::ProcessSpec& spec)
 {
+    drumBuss.setOversamplingFactor (wantedOversamplingFactor());
     drumBuss.prepare (spec);
     tape.prepare (spec);
     tape.reset();
@@ -115,7 +116,12 @@ void VexoranAudioProcessor::prepareSections (const juce::dsp::ProcessSpec& spec)
 
 int VexoranAudioProcessor::largestDryPathDelay() const noexcept
 {
-    return drumBuss.getLatencyInSamples();
+    return drumBuss.getLargestLatencyInSamples();
+}
+
+int VexoranAudioProcessor::wantedOversamplingFactor() const noexcept
+{
+    return Vexoran::DriveOversampler::factorForChoice (Vexoran::choiceIndex (raw (Param::oversampling)));
 }
 
 bool VexoranAudioProcessor::anyDrumBussSectionOn() const noexcept
@@ -129,7 +135,7 @@ VexoranAudioProcessor::SectionLatency VexoranAudioProcessor::computeSectionLaten
     // The dry line keeps the drum buss's delay while the drum buss fades out; the host
     // hears of the new latency at once.
     latency.dryPathDelay = drumBussActive ? drumBuss.getLatencyInSamples() : 0;
-    latency.total = (anyDrumBussSectionOn() ? drumBuss.getLatencyInSamples() : 0)
+    latency.total = (anyDrumBussSectionOn() ? drumBuss.getLatencyInSamples (wantedOversamplingFactor()) : 0)
                     + (on (Param::tapeEnabled) ? tape.getBaseDelay() : 0);
     return latency;
 }
@@ -138,10 +144,16 @@ void VexoranAudioProcessor::sectionUpkeep (bool bypassed) noexcept
 {
     const auto drumBussWanted = anyDrumBussSectionOn();
     const auto tapeWanted = on (Param::tapeEnabled);
+    const auto factor = wantedOversamplingFactor();
 
     if (bypassed)
     {
         // The bypass path runs no section, so there is nothing to fade: every change lands.
+        if (factor != drumBuss.getOversamplingFactor())
+        {
+            drumBuss.reset();
+            drumBuss.setOversamplingFactor (factor);
+        }
         if (drumBussActive && ! drumBussWanted)
             drumBuss.reset();
         if (tapeRunning && ! tapeWanted)
@@ -155,7 +167,14 @@ void VexoranAudioProcessor::sectionUpkeep (bool bypassed) noexcept
         return;
     }
 
-    followSwitch (drumBussWanted, drumBussActive, drumBussFade, drumBuss, drumBuss.getLatencyInSamples());
+    // A new oversampling factor moves the drum buss's latency: it fades out as if switched
+    // off, takes the factor while at rest, and fades in again at the new alignment.
+    if (! drumBussActive)
+        drumBuss.setOversamplingFactor (factor);
+    const auto factorPending = factor != drumBuss.getOversamplingFactor();
+    followSwitch (drumBussWanted && ! factorPending, drumBussActive, drumBussFade, drumBuss, drumBuss.getLatencyInSamples());
+    if (! drumBussActive)
+        drumBuss.setOversamplingFactor (factor);
     // The modulated read position reaches back up to twice the base delay.
     followSwitch (tapeWanted, tapeRunning, tapeFade, tape, 2 * tape.getBaseDelay());
 
@@ -329,6 +348,7 @@ void VexoranAudioProcessor::addBypassDelay (const juce::dsp::AudioBlock<float>& 
 void VexoranAudioProcessor::resetSections() noexcept
 {
     drumBuss.reset();
+    drumBuss.setOversamplingFactor (wantedOversamplingFactor());
     tape.reset();
     resampler.reset();
 

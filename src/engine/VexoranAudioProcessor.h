@@ -101,6 +101,7 @@ private:
     void addBypassDelay (const juce::dsp::AudioBlock<float>& block) noexcept;
     void resetSections() noexcept;
     bool anyDrumBussSectionOn() const noexcept;
+    int wantedOversamplingFactor() const noexcept;
     void configureDrumBuss (float scale) noexcept;
 
     // While a section switches on or off, the paths with and without it both run and the
