@@ -359,3 +359,46 @@ void VexoranAudioProcessor::resetSections() noexcept
     tapeFade.settle (tapeRunning);
     drumBussFading = false;
 }
+
+namespace
+{
+// The tail never reads shorter than this: the filters' own ring and the spec's figure.
+constexpr double shortestTail = 1.0;
+constexpr double silenceDb = 90.0;
+// How far above full scale the boom can ring inside the chain before the soft clip: its
+// saturated states reach about 2, times its output gain of 6.
+constexpr double boomHeadroomDb = 24.0;
+// The drum buss's latency (at most about 40 samples) and the tape's delay with its furthest
+// modulated reach (twice 22 ms), in time.
+constexpr double drumBussDelaySeconds = 0.002;
+constexpr double tapeDelaySeconds = 0.044;
+} // namespace
+
+double VexoranAudioProcessor::getTailLengthSeconds() const
+{
+    // Read from the raw values alone, so any thread may ask at any time without a lock.
+    const auto macro = raw (Param::magnitude) * 0.01f;
+    const auto boomAmount = raw (Param::compBoomAmount) * raw (Param::drumBussMagnitude) * 0.01f * macro;
+    const auto boomRings = on (Param::boomEnabled) && (boomAmount > 0.0f || on (Param::compBoomSolo));
+    if (! boomRings)
+        return shortestTail;
+
+    const auto outputGainDb = static_cast<double> (std::max (0.0f, raw (Param::outputGain)));
+    const auto ring = Vexoran::BoomResonator::ringSeconds (juce::jlimit (30.0f, 150.0f, raw (Param::compBoomFreq)),
+                                                           juce::jlimit (0.0f, 100.0f, raw (Param::compBoomDecay)),
+                                                           silenceDb + boomHeadroomDb + outputGainDb);
+    const auto delay = drumBussDelaySeconds + (on (Param::tapeEnabled) ? tapeDelaySeconds : 0.0);
+    return std::max (shortestTail, ring + delay);
+}
+
+void VexoranAudioProcessor::announceTailChange()
+{
+    // On the message thread: hosts learn of a new tail as of a new latency (JUCE's wrappers
+    // have no notice of their own for it).
+    const auto tail = getTailLengthSeconds();
+    if (tail == announcedTail)
+        return;
+
+    announcedTail = tail;
+    updateHostDisplay (ChangeDetails {}.withLatencyChanged (true));
+}
