@@ -365,9 +365,9 @@ namespace
 // The tail never reads shorter than this: the filters' own ring and the spec's figure.
 constexpr double shortestTail = 1.0;
 constexpr double silenceDb = 90.0;
-// How far above full scale the boom can ring inside the chain before the soft clip: its
-// saturated states reach about 2, times its output gain of 6.
-constexpr double boomHeadroomDb = 24.0;
+// The boom's ring where the input leaves it: its saturated states hold it near full scale
+// (a 30 Hz kick through +24 dB of input gain leaves it at about 0 dBFS), with 6 dB to spare.
+constexpr double boomHeadroomDb = 6.0;
 // The drum buss's latency (at most about 40 samples) and the tape's delay with its furthest
 // modulated reach (twice 22 ms), in time.
 constexpr double drumBussDelaySeconds = 0.002;

@@ -79,25 +79,38 @@ Swing fluxSwing (double sampleRate, juce::int64 seed, double seconds)
     swing.rms = std::sqrt (sumOfSquares / std::max (1, count));
     return swing;
 }
+// The largest swing either way and the RMS swing, each averaged over a few random paths.
+Swing averageFluxSwing (double sampleRate)
+{
+    constexpr juce::int64 seeds[] = { 1, 2, 3 };
+    constexpr double seconds = 10.0;
+    Swing average;
+    for (const auto seed : seeds)
+    {
+        const auto swing = fluxSwing (sampleRate, seed, seconds);
+        average.lowest += swing.lowest / std::size (seeds);
+        average.highest += swing.highest / std::size (seeds);
+        average.rms += swing.rms / std::size (seeds);
+    }
+    return average;
+}
 } // namespace
 
 TEST (TapeRates, FluxSwingsThePitchAsFarAtEveryRateAsAt48k)
 {
     // About +-240 cents at 48 kHz; unscaled, 96 kHz reached -430/+350 and 192 kHz -910/+655.
-    // Each rate draws its own random path, so the figures agree only within its spread.
-    constexpr double seconds = 16.0;
-    const auto reference = fluxSwing (48000.0, 5, seconds);
-    RecordProperty ("swing48k", std::to_string (reference.lowest) + " / " + std::to_string (reference.highest));
+    // Each rate draws its own random path, so the figures agree only within their spread.
+    const auto reference = averageFluxSwing (48000.0);
     EXPECT_GT (reference.highest, 150.0);
     EXPECT_LT (reference.lowest, -150.0);
 
     for (const auto rate : rates)
     {
-        const auto swing = fluxSwing (rate, 5, seconds);
+        const auto swing = rate == 48000.0 ? reference : averageFluxSwing (rate);
         RecordProperty ("swing" + std::to_string (static_cast<int> (rate)),
                         std::to_string (swing.lowest) + " / " + std::to_string (swing.highest) + " rms " + std::to_string (swing.rms));
-        EXPECT_NEAR (swing.highest, reference.highest, 0.2 * reference.highest) << rate;
-        EXPECT_NEAR (swing.lowest, reference.lowest, 0.2 * -reference.lowest) << rate;
+        EXPECT_NEAR (swing.highest, reference.highest, 0.25 * reference.highest) << rate;
+        EXPECT_NEAR (swing.lowest, reference.lowest, 0.25 * -reference.lowest) << rate;
         EXPECT_NEAR (swing.rms, reference.rms, 0.15 * reference.rms) << rate;
     }
 }

@@ -8,6 +8,12 @@
 // Hosts stop calling a plug-in once the declared tail has passed after the input ended, so
 // the tail must last until the output has fallen to -90 dBFS, for every setting.
 
+namespace juce
+{
+// The framework's own step of its message loop, which its headers do not declare on Linux.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 using Vexoran::Testing::setParameter;
 
 namespace
@@ -19,6 +25,7 @@ struct Boom
     const char* name;
     float amount, decay, frequency;
     bool tape;
+    bool kick = false; // a decaying sine with a click, through +24 dB of input gain, instead of a steady sine
 };
 
 void apply (VexoranAudioProcessor& processor, const Boom& boom)
@@ -29,10 +36,11 @@ void apply (VexoranAudioProcessor& processor, const Boom& boom)
     setParameter (tree, "compBoomDecay", boom.decay);
     setParameter (tree, "compBoomFreq", boom.frequency);
     setParameter (tree, "tapeEnabled", boom.tape ? 1.0f : 0.0f);
+    setParameter (tree, "inputGain", boom.kick ? 24.0f : 0.0f);
 }
 
 // Seconds from the end of the input to the last output sample above -90 dBFS: a loud sine at
-// the boom's frequency for half a second, then silence.
+// the boom's frequency (or a kick) for half a second, then silence.
 double ringAfterTheInput (const Boom& boom, double sampleRate)
 {
     VexoranAudioProcessor processor;
@@ -50,9 +58,12 @@ double ringAfterTheInput (const Boom& boom, double sampleRate)
     {
         Vexoran::Testing::fillSine (buffer, boom.frequency, sampleRate, 0.9f, start);
         for (int i = 0; i < hostBlock; ++i)
-            if (start + i >= inputEnd)
-                for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, 0.0f);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto n = start + i;
+                const auto kick = (n == 0 ? 18.0f : 0.0f) + buffer.getSample (ch, i) * static_cast<float> (std::exp (-n / (0.08 * sampleRate)));
+                buffer.setSample (ch, i, n >= inputEnd ? 0.0f : (boom.kick ? kick : buffer.getSample (ch, i)));
+            }
 
         processor.processBlock (buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
@@ -62,6 +73,14 @@ double ringAfterTheInput (const Boom& boom, double sampleRate)
     }
     EXPECT_LT (lastLoud, numSamples - static_cast<int> (sampleRate)) << "still ringing near the end of the render";
     return (lastLoud - inputEnd) / sampleRate;
+}
+
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
 }
 
 double declaredTail (const Boom& boom)
@@ -78,6 +97,7 @@ TEST (TailLength, CoversTheBoomDownTo90dB)
     const Boom booms[] = {
         { "Longest", 100.0f, 100.0f, 30.0f, false },
         { "LongestThroughTape", 100.0f, 100.0f, 30.0f, true },
+        { "LongestFromAKick", 100.0f, 100.0f, 30.0f, false, true },
         { "Middle", 60.0f, 70.0f, 60.0f, false },
         { "Short", 100.0f, 20.0f, 150.0f, true },
     };
@@ -136,11 +156,11 @@ TEST (TailLength, TheHostHearsOfANewTailFromTheMessageThread)
     Counter counter;
     processor.addListener (&counter);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    pumpMessages (400);
     EXPECT_EQ (counter.changes, 0) << "nothing new to tell";
 
     apply (processor, { "", 100.0f, 100.0f, 30.0f, false });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    pumpMessages (400);
     EXPECT_EQ (counter.changes, 1);
 
     processor.removeListener (&counter);
