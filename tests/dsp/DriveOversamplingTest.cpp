@@ -152,6 +152,11 @@ TEST (DriveOversampling, FourTimesAliasesLessAndOnceMoreThanTwice)
         EXPECT_GT (alias[1], alias[2] + 6.0) << names[mode];
         EXPECT_LT (alias[4], alias[2] - 10.0) << names[mode];
     }
+
+    // The listening test's figure: Thick Tube on a full-scale sine aliased at -19.6 dB at 2x.
+    const auto fullScale = sine (20000.0, fs, 1.0f, 8820 + 16384);
+    EXPECT_NEAR (largestAliasDb (drive (2, DriveStage::thickTube, 100.0f, fullScale, fs), 8820, 20000.0, fs), -19.6, 0.5);
+    EXPECT_LT (largestAliasDb (drive (4, DriveStage::thickTube, 100.0f, fullScale, fs), 8820, 20000.0, fs), -29.6);
 }
 
 TEST (DriveOversampling, BackAt2xAfterOtherFactorsItRendersAsAFresh2xStage)
@@ -175,4 +180,37 @@ TEST (DriveOversampling, BackAt2xAfterOtherFactorsItRendersAsAFresh2xStage)
 
     EXPECT_EQ (fresh.getOversamplingFactor(), 2) << "2x is the default";
     EXPECT_EQ (processStereo (fresh, input), processStereo (travelled, input));
+}
+
+TEST (DriveOversampling, TheDriveRampTakes10msAtEveryFactor)
+{
+    // The ramp steps once per oversampled sample: its steps scale with the factor, so a new
+    // drive always arrives 10 ms later. A quiet 2 kHz sine is lifted by sqrt (P), 1.118 at 50.
+    constexpr double fs = 48000.0;
+    constexpr int period = 24;
+    const auto input = sine (2000.0, fs, 0.01f, 9600);
+
+    for (const auto factor : factors)
+    {
+        DrumBussModule module;
+        module.setOversamplingFactor (factor);
+        prepare (module, fs);
+        module.driveMode = DriveStage::soft;
+        module.setDrive (50.0f);
+        const auto output = processStereo (module, input);
+
+        // The first whole period whose level is within 1 % of the rise from the final level.
+        const auto latency = static_cast<size_t> (module.getLatencyInSamples());
+        const auto finalGain = amplitudeAt (output, 4800, 4800, 2000.0, fs) / 0.01;
+        size_t arrived = 0;
+        for (size_t start = latency; start + period < output.size(); start += period / 4)
+            if (std::abs (amplitudeAt (output, start, period, 2000.0, fs) / 0.01 - finalGain) < 0.01 * (finalGain - 1.0))
+            {
+                arrived = start + period - latency;
+                break;
+            }
+
+        EXPECT_NEAR (finalGain, std::sqrt (DriveStage::gainForDrive (50.0f)), 0.002) << factor << "x";
+        EXPECT_NEAR (arrived / fs, 0.010, 0.0015) << factor << "x";
+    }
 }
