@@ -368,8 +368,8 @@ constexpr double silenceDb = 90.0;
 // The boom's ring where the input leaves it: its saturated states hold it near full scale
 // (a 30 Hz kick through +24 dB of input gain leaves it at about 0 dBFS), with 6 dB to spare.
 constexpr double boomHeadroomDb = 6.0;
-// The drum buss's latency (at most about 40 samples) and the tape's delay with its furthest
-// modulated reach (twice 22 ms), in time.
+// The drum buss's latency (34 samples at 4x: under 2 ms from 22.05 kHz up) and the tape's
+// delay with its furthest modulated reach (twice 22 ms), in time.
 constexpr double drumBussDelaySeconds = 0.002;
 constexpr double tapeDelaySeconds = 0.044;
 } // namespace
