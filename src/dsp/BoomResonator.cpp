@@ -36,9 +36,17 @@ void BoomResonator::updateGain() noexcept
     updateNormaliser();
 }
 
+double BoomResonator::ringSeconds (float hz, float decay, double dropDb) noexcept
+{
+    constexpr double decibelsPerNeper = 8.685889638;
+    const auto damping = static_cast<double> (dampingForDecay (juce::jlimit (0.0f, 100.0f, decay)));
+    const auto timeConstant = 2.0 / (damping * juce::MathConstants<double>::twoPi * std::max (1.0f, hz));
+    return std::max (0.0, dropDb) / decibelsPerNeper * timeConstant;
+}
+
 void BoomResonator::setDecay (float decay) noexcept
 {
-    const auto newK = 1.5f - 1.45f * decay / 100.0f;
+    const auto newK = dampingForDecay (decay);
     if (newK == k)
         return;
     k = newK;

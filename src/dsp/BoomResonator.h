@@ -32,6 +32,11 @@ public:
 
     /** Decay 0..100: damping k from 1.5 (Q about 0.67) down to 0.05 (Q 20). */
     void setDecay (float decay) noexcept;
+    static float dampingForDecay (float decay) noexcept { return 1.5f - 1.45f * decay / 100.0f; }
+
+    /** Seconds a free ring at the frequency and decay takes to fall by dropDb: its amplitude
+        falls by 1/e every 2 / (k x 2 pi f) seconds (0.21 s at 30 Hz and decay 100). */
+    static double ringSeconds (float hz, float decay, double dropDb) noexcept;
 
     /** One sample of channel 0 or 1; returns the resonator's low-pass output. */
     float processSample (int channel, float x) noexcept

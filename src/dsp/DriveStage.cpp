@@ -14,11 +14,6 @@ constexpr float activeThreshold = 0.001f;
 constexpr float shapingThreshold = 1.001f; // below this gain the curves would only add rounding
 constexpr double rampSeconds = 0.02;
 
-constexpr float upTransitionWidth = 0.05f;
-constexpr float upStopbandDb = -90.0f;
-constexpr float downTransitionWidth = 0.06f;
-constexpr float downStopbandDb = -75.0f;
-
 constexpr double preShelfCorner = 100.0;
 constexpr double preShelfGainDb = 4.0;
 constexpr double dcBlockerCorner = 20.0;
@@ -159,31 +154,19 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
     numChannels = std::max (1, static_cast<int> (spec.numChannels));
 
     for (auto* filters : { &oversampler, &dryOversampler })
-        filters->prepare (numChannels, maximumBlockSize, upTransitionWidth, upStopbandDb, downTransitionWidth, downStopbandDb);
+        filters->prepare (numChannels, maximumBlockSize);
 
-    const auto uncompensated = oversampler.getLatencyInSamples();
-    wholeLatency.prepare (uncompensated, numChannels);
-    dryWholeLatency.prepare (uncompensated, numChannels);
-    latency = static_cast<int> (uncompensated + wholeLatency.delay + 0.5f);
+    wholeLatency.prepare (0.0f, numChannels);
+    dryWholeLatency.prepare (0.0f, numChannels);
     latencyDelay.prepare ({ spec.sampleRate, static_cast<juce::uint32> (maximumBlockSize), static_cast<juce::uint32> (numChannels) },
-                          std::max (1, latency));
-    latencyDelay.setDelay (latency);
-
-    // Designed for the base rate but run on the 2x signal, so the shelf acts at 200 Hz
-    // and the DC blocker at 40 Hz.
-    const auto shelf = BiquadDesign::lowShelf (preShelfCorner, preShelfGainDb, sampleRate);
-    const auto blocker = BiquadDesign::highPass (dcBlockerCorner, sampleRate);
-    preShelf0.c = shelf;
-    preShelfOthers.c = shelf;
-    dcBlocker0.c = blocker;
-    dcBlockerOthers.c = blocker;
+                          std::max (1, getLargestLatency()));
+    applyFactor();
 
     const auto rampSteps = static_cast<int> (std::floor (rampSeconds * sampleRate));
-    driveRamp.reset (rampSteps);
     driveRamp.setCurrentAndTargetValue (0.0f);
     fadeStep = 1.0f / static_cast<float> (std::max (1, rampSteps));
 
-    rampGains.assign (static_cast<size_t> (maximumBlockSize) * 2, 1.0f);
+    rampGains.assign (static_cast<size_t> (maximumBlockSize) * DriveOversampler::maximumFactor, 1.0f);
     rampCompensations.assign (rampGains.size(), 1.0f);
 
     through.setSize (numChannels, maximumBlockSize);
@@ -204,6 +187,54 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
 
     prepared = true;
     reset();
+}
+
+int DriveStage::getLatency (int factor) const noexcept
+{
+    const auto uncompensated = oversampler.getLatencyInSamples (factor);
+    return static_cast<int> (uncompensated + WholeLatency::compensationFor (uncompensated) + 0.5f);
+}
+
+int DriveStage::getLargestLatency() const noexcept
+{
+    return std::max ({ getLatency (1), getLatency (2), getLatency (4) });
+}
+
+void DriveStage::setOversamplingFactor (int factor) noexcept
+{
+    const auto before = oversampler.getFactor();
+    oversampler.setFactor (factor);
+    dryOversampler.setFactor (factor);
+    if (oversampler.getFactor() == before || ! prepared)
+        return;
+
+    applyFactor();
+    reset();
+}
+
+void DriveStage::applyFactor() noexcept
+{
+    const auto factor = oversampler.getFactor();
+    const auto uncompensated = oversampler.getLatencyInSamples();
+    wholeLatency.prepare (uncompensated, numChannels);
+    dryWholeLatency.prepare (uncompensated, numChannels);
+    latency = static_cast<int> (uncompensated + wholeLatency.delay + 0.5f);
+    latencyDelay.setDelay (latency);
+
+    // Designed for half the oversampled rate, so at every factor the shelf acts at 200 Hz
+    // and the DC blocker at 40 Hz (at 2x: designed for the base rate, run on the 2x signal).
+    const auto designRate = sampleRate * factor / 2.0;
+    const auto shelf = BiquadDesign::lowShelf (preShelfCorner, preShelfGainDb, designRate);
+    const auto blocker = BiquadDesign::highPass (dcBlockerCorner, designRate);
+    preShelf0.c = shelf;
+    preShelfOthers.c = shelf;
+    dcBlocker0.c = blocker;
+    dcBlockerOthers.c = blocker;
+
+    // The ramp steps once per oversampled sample; its steps scale with the factor so that it
+    // always takes 10 ms of audio.
+    const auto rampSteps = static_cast<int> (std::floor (rampSeconds * sampleRate));
+    driveRamp.reset (std::max (1, rampSteps * factor / 2));
 }
 
 void DriveStage::reset() noexcept
@@ -521,15 +552,21 @@ void DriveStage::matchDry (const juce::dsp::AudioBlock<float>& dry) noexcept
         }
     }
 }
-void DriveStage::WholeLatency::prepare (float uncompensatedLatency, int numChannels)
+float DriveStage::WholeLatency::compensationFor (float uncompensatedLatency) noexcept
 {
     // As the framework rounds up: the compensation is 1 - the fraction, kept at or above
     // 0.618 samples, where the Thiran all-pass stays well behaved.
-    delay = 1.0f - (uncompensatedLatency - std::floor (uncompensatedLatency));
-    if (delay == 1.0f)
-        delay = 0.0f;
-    else if (delay < 0.618f)
-        delay += 1.0f;
+    auto compensation = 1.0f - (uncompensatedLatency - std::floor (uncompensatedLatency));
+    if (compensation == 1.0f)
+        compensation = 0.0f;
+    else if (compensation < 0.618f)
+        compensation += 1.0f;
+    return compensation;
+}
+
+void DriveStage::WholeLatency::prepare (float uncompensatedLatency, int numChannels)
+{
+    delay = compensationFor (uncompensatedLatency);
 
     // Split and rejoined as the framework's delay line does, so alpha comes out to the same bit.
     const auto whole = std::floor (delay);

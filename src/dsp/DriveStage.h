@@ -2,7 +2,7 @@
 
 #include "dsp/BiquadDesign.h"
 #include "dsp/FirstOrderAllPass.h"
-#include "dsp/HalfBandOversampler.h"
+#include "dsp/DriveOversampler.h"
 #include "dsp/SampleDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -11,7 +11,7 @@
 
 namespace Vexoran
 {
-/** The drum buss's drive: four saturation curves at 2x oversampling.
+/** The drum buss's drive: four saturation curves at 1x, 2x (the default) or 4x oversampling.
 
     While the drive is inactive the block is only delayed by the oversampler's latency, so
     the stage always adds the same delay whether it shapes or not. Switching the drive on or
@@ -50,6 +50,17 @@ public:
     /** The oversampler's latency rounded to whole samples; 0 until prepared. */
     int getLatency() const noexcept { return latency; }
 
+    /** The latency the stage would have at a factor (1, 2 or 4); known once prepared. */
+    int getLatency (int factor) const noexcept;
+
+    /** The largest latency of any factor, for sizing delay lines. */
+    int getLargestLatency() const noexcept;
+
+    /** 1, 2 or 4. A change takes effect at once and clears the stage as reset() does, so the
+        owner makes it while the stage is not heard. Allocates nothing once prepared. */
+    void setOversamplingFactor (int factor) noexcept;
+    int getOversamplingFactor() const noexcept { return oversampler.getFactor(); }
+
     /** How much longer than this stage's latency the dry path is delayed before matchDry()
         sees it (the stages after the drive add their own delay). Set before prepare(). */
     void setDryPathOffset (int samples) noexcept { dryOffset = std::max (0, samples); }
@@ -80,6 +91,7 @@ private:
     void processChunk (const juce::dsp::AudioBlock<float>& chunk) noexcept;
     void runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool moving) noexcept;
     void prime() noexcept;
+    void applyFactor() noexcept;
     void rememberInput (const juce::dsp::AudioBlock<float>& chunk) noexcept;
     void rememberDry (const juce::dsp::AudioBlock<const float>& undelayed) noexcept;
     void primeDryCopy() noexcept;
@@ -91,6 +103,8 @@ private:
     struct WholeLatency
     {
         float delay = 0.0f; // the fraction's compensation, 0 or 0.618 .. 1.618 samples
+
+        static float compensationFor (float uncompensatedLatency) noexcept;
         float alpha = 0.0f;
         bool active = false;
         std::vector<float> lastInput, lastOutput;
@@ -108,7 +122,7 @@ private:
         }
     };
 
-    HalfBandOversampler oversampler;
+    DriveOversampler oversampler;
     WholeLatency wholeLatency, dryWholeLatency;
     SampleDelay latencyDelay;
     BiquadDesign::Biquad preShelf0, preShelfOthers, dcBlocker0, dcBlockerOthers;
@@ -123,7 +137,7 @@ private:
     // The dry path's copy of the oversampler (the same filters, no curve), its phase leads,
     // the offset delay that lines its output up with the delayed dry block, the matched block,
     // and the recent dry input it is primed with.
-    HalfBandOversampler dryOversampler;
+    DriveOversampler dryOversampler;
     std::vector<FirstOrderAllPass> phaseLeads; // heard with their sign turned, see prepare()
     SampleDelay dryOffsetDelay;
     juce::AudioBuffer<float> dryMatched, recentDry, dryPrimeScratch;

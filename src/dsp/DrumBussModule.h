@@ -13,7 +13,7 @@
 
 namespace Vexoran
 {
-/** The drum-buss section: compressor, 2x-oversampled drive, then a band stage with crunch,
+/** The drum-buss section: compressor, oversampled drive (1x, 2x or 4x), then a band stage with crunch,
     damp, transient shaping and the boom resonator.
 
     The module always delays by getLatencyInSamples(): the oversampler's latency plus the
@@ -66,6 +66,18 @@ public:
 
     /** The module's total delay: oversampler latency + 24. */
     int getLatencyInSamples() const noexcept { return getOversamplingLatency() + bandStageDelay; }
+
+    /** The module's total delay at a drive oversampling factor (1, 2 or 4). */
+    int getLatencyInSamples (int factor) const noexcept { return driveStage.getLatency (factor) + bandStageDelay; }
+
+    /** The largest total delay of any factor, for sizing the owner's delay lines. */
+    int getLargestLatencyInSamples() const noexcept { return driveStage.getLargestLatency() + bandStageDelay; }
+
+    /** The drive's oversampling: 1, 2 (the default) or 4; the crunch keeps its own 4x. A change
+        moves the latency and clears the drive as reset() does, so the owner makes it while the
+        module is not heard. */
+    void setOversamplingFactor (int factor) noexcept { driveStage.setOversamplingFactor (factor); }
+    int getOversamplingFactor() const noexcept { return driveStage.getOversamplingFactor(); }
 
     /** The compressor's gain reduction over the last block in dB; lock-free, any thread. */
     float getGainReductionDb() const noexcept { return compressor.getGainReductionDb(); }

@@ -1,5 +1,6 @@
 #include "dsp/TapeModule.h"
 
+#include "dsp/EnvelopeCoefficient.h"
 #include "dsp/Quad.h"
 
 #include "dsp/Tanh.h"
@@ -57,9 +58,15 @@ void advancePhase (float& phase, float increment) noexcept
 
 TapeModule::TapeModule() = default;
 
+TapeModule::Smoothing TapeModule::smoothingAt (double rate) noexcept
+{
+    return { stepAtRate (0.00006f, rate), stepAtRate (0.06f, rate), stepAtRate (0.0004f, rate), stepAtRate (0.02f, rate) };
+}
+
 void TapeModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
+    smoothing = smoothingAt (sampleRate);
     rings.assign (4 * static_cast<size_t> (ringSize), 0.0f);
 
     // Changes ramp over 20 ms, except that a large change of the pitch modulation's depth
@@ -298,7 +305,7 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
             drift.target = (uniform() - 0.5f) * 2.0f * shape.driftRange;
             drift.counter = 0;
         }
-        drift.smoothed += (drift.target - drift.smoothed) * 0.00006f;
+        drift.smoothed += (drift.target - drift.smoothed) * smoothing.drift;
 
         advancePhase (wowPhase1, shape.wowIncrement1);
         advancePhase (wowPhase2, shape.wowIncrement2);
@@ -310,7 +317,7 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
             flutterNoise.target = (uniform() - 0.5f) * 2.0f;
             flutterNoise.counter = 0;
         }
-        flutterNoise.smoothed += (flutterNoise.target - flutterNoise.smoothed) * 0.06f;
+        flutterNoise.smoothed += (flutterNoise.target - flutterNoise.smoothed) * smoothing.flutterNoise;
 
         const auto n = flutterNoise.smoothed;
         advancePhase (flutterPhase1, twoPi * flutterRate1 * (1.0f + n * shape.jitter1) / fs);
@@ -323,7 +330,7 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
             scrape.counter = scrapeMinimum + random.nextInt (scrapeRandomRange);
             scrape.target = (uniform() - 0.5f) * 2.0f * shape.fluxAmount * 0.0035f * fs;
         }
-        scrape.smoothed += (scrape.target - scrape.smoothed) * 0.0004f;
+        scrape.smoothed += (scrape.target - scrape.smoothed) * smoothing.scrape;
 
         if (dropoutCounter > 1)
             --dropoutCounter;
@@ -332,7 +339,7 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
             dropoutTarget = 1.0f - shape.dropoutDepth * uniform();
             dropoutCounter = dropoutHold;
         }
-        dropoutGain += (dropoutTarget - dropoutGain) * 0.02f;
+        dropoutGain += (dropoutTarget - dropoutGain) * smoothing.dropout;
 
         // The four oscillators' sines at once.
         alignas (16) float phases[4] { flutterPhase2, flutterPhase1, wowPhase1, wowPhase2 };

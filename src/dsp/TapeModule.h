@@ -36,6 +36,14 @@ public:
     /** The fixed base delay in samples: int(0.022 fs + 0.5). */
     int getBaseDelay() const noexcept;
 
+    /** The one-pole steps of the random modulators per sample: tuned at 48 kHz and scaled so
+        that every rate follows the same curves in time (and so swings the pitch as far). */
+    struct Smoothing
+    {
+        float drift, flutterNoise, scrape, dropout;
+    };
+    static Smoothing smoothingAt (double sampleRate) noexcept;
+
     /** For tests: replaces the system-seeded random generator. */
     void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
@@ -113,6 +121,7 @@ private:
     std::vector<float> rings; // wet 0, wet others, dry 0, dry others
     int writePosition = 0;
     double sampleRate = 44100.0;
+    Smoothing smoothing = smoothingAt (44100.0);
 
     float wowPhase1 = 0.0f, wowPhase2 = 0.0f, flutterPhase1 = 0.0f, flutterPhase2 = 0.0f;
     HeldRandom drift, flutterNoise, scrape;

@@ -78,6 +78,7 @@ void VexoranAudioProcessor::constructSections()
 
 void VexoranAudioProcessor::prepareSections (const juce::dsp::ProcessSpec& spec)
 {
+    drumBuss.setOversamplingFactor (wantedOversamplingFactor());
     drumBuss.prepare (spec);
     tape.prepare (spec);
     tape.reset();
@@ -115,7 +116,12 @@ void VexoranAudioProcessor::prepareSections (const juce::dsp::ProcessSpec& spec)
 
 int VexoranAudioProcessor::largestDryPathDelay() const noexcept
 {
-    return drumBuss.getLatencyInSamples();
+    return drumBuss.getLargestLatencyInSamples();
+}
+
+int VexoranAudioProcessor::wantedOversamplingFactor() const noexcept
+{
+    return Vexoran::DriveOversampler::factorForChoice (Vexoran::choiceIndex (raw (Param::oversampling)));
 }
 
 bool VexoranAudioProcessor::anyDrumBussSectionOn() const noexcept
@@ -129,7 +135,7 @@ VexoranAudioProcessor::SectionLatency VexoranAudioProcessor::computeSectionLaten
     // The dry line keeps the drum buss's delay while the drum buss fades out; the host
     // hears of the new latency at once.
     latency.dryPathDelay = drumBussActive ? drumBuss.getLatencyInSamples() : 0;
-    latency.total = (anyDrumBussSectionOn() ? drumBuss.getLatencyInSamples() : 0)
+    latency.total = (anyDrumBussSectionOn() ? drumBuss.getLatencyInSamples (wantedOversamplingFactor()) : 0)
                     + (on (Param::tapeEnabled) ? tape.getBaseDelay() : 0);
     return latency;
 }
@@ -138,10 +144,16 @@ void VexoranAudioProcessor::sectionUpkeep (bool bypassed) noexcept
 {
     const auto drumBussWanted = anyDrumBussSectionOn();
     const auto tapeWanted = on (Param::tapeEnabled);
+    const auto factor = wantedOversamplingFactor();
 
     if (bypassed)
     {
         // The bypass path runs no section, so there is nothing to fade: every change lands.
+        if (factor != drumBuss.getOversamplingFactor())
+        {
+            drumBuss.reset();
+            drumBuss.setOversamplingFactor (factor);
+        }
         if (drumBussActive && ! drumBussWanted)
             drumBuss.reset();
         if (tapeRunning && ! tapeWanted)
@@ -155,7 +167,14 @@ void VexoranAudioProcessor::sectionUpkeep (bool bypassed) noexcept
         return;
     }
 
-    followSwitch (drumBussWanted, drumBussActive, drumBussFade, drumBuss, drumBuss.getLatencyInSamples());
+    // A new oversampling factor moves the drum buss's latency: it fades out as if switched
+    // off, takes the factor while at rest, and fades in again at the new alignment.
+    if (! drumBussActive)
+        drumBuss.setOversamplingFactor (factor);
+    const auto factorPending = factor != drumBuss.getOversamplingFactor();
+    followSwitch (drumBussWanted && ! factorPending, drumBussActive, drumBussFade, drumBuss, drumBuss.getLatencyInSamples());
+    if (! drumBussActive)
+        drumBuss.setOversamplingFactor (factor);
     // The modulated read position reaches back up to twice the base delay.
     followSwitch (tapeWanted, tapeRunning, tapeFade, tape, 2 * tape.getBaseDelay());
 
@@ -329,6 +348,7 @@ void VexoranAudioProcessor::addBypassDelay (const juce::dsp::AudioBlock<float>& 
 void VexoranAudioProcessor::resetSections() noexcept
 {
     drumBuss.reset();
+    drumBuss.setOversamplingFactor (wantedOversamplingFactor());
     tape.reset();
     resampler.reset();
 
@@ -338,4 +358,47 @@ void VexoranAudioProcessor::resetSections() noexcept
     drumBussFade.settle (drumBussActive);
     tapeFade.settle (tapeRunning);
     drumBussFading = false;
+}
+
+namespace
+{
+// The tail never reads shorter than this: the filters' own ring and the spec's figure.
+constexpr double shortestTail = 1.0;
+constexpr double silenceDb = 90.0;
+// The boom's ring where the input leaves it: its saturated states hold it near full scale
+// (a 30 Hz kick through +24 dB of input gain leaves it at about 0 dBFS), with 6 dB to spare.
+constexpr double boomHeadroomDb = 6.0;
+// The drum buss's latency (34 samples at 4x: under 2 ms from 22.05 kHz up) and the tape's
+// delay with its furthest modulated reach (twice 22 ms), in time.
+constexpr double drumBussDelaySeconds = 0.002;
+constexpr double tapeDelaySeconds = 0.044;
+} // namespace
+
+double VexoranAudioProcessor::getTailLengthSeconds() const
+{
+    // Read from the raw values alone, so any thread may ask at any time without a lock.
+    const auto macro = raw (Param::magnitude) * 0.01f;
+    const auto boomAmount = raw (Param::compBoomAmount) * raw (Param::drumBussMagnitude) * 0.01f * macro;
+    const auto boomRings = on (Param::boomEnabled) && (boomAmount > 0.0f || on (Param::compBoomSolo));
+    if (! boomRings)
+        return shortestTail;
+
+    const auto outputGainDb = static_cast<double> (std::max (0.0f, raw (Param::outputGain)));
+    const auto ring = Vexoran::BoomResonator::ringSeconds (juce::jlimit (30.0f, 150.0f, raw (Param::compBoomFreq)),
+                                                           juce::jlimit (0.0f, 100.0f, raw (Param::compBoomDecay)),
+                                                           silenceDb + boomHeadroomDb + outputGainDb);
+    const auto delay = drumBussDelaySeconds + (on (Param::tapeEnabled) ? tapeDelaySeconds : 0.0);
+    return std::max (shortestTail, ring + delay);
+}
+
+void VexoranAudioProcessor::announceTailChange()
+{
+    // On the message thread: hosts learn of a new tail as of a new latency (JUCE's wrappers
+    // have no notice of their own for it).
+    const auto tail = getTailLengthSeconds();
+    if (tail == announcedTail)
+        return;
+
+    announcedTail = tail;
+    updateHostDisplay (ChangeDetails {}.withLatencyChanged (true));
 }

@@ -136,6 +136,7 @@ void VexoranAudioProcessor::timerCallback()
     const auto latency = latencyToReport.load (std::memory_order_relaxed);
     if (latency != getLatencySamples())
         setLatencySamples (latency);
+    announceTailChange();
 
     Diagnostics::timedDrain();
 }

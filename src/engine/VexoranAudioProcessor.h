@@ -38,7 +38,9 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 1.0; }
+    /** How long the output rings on after the input stops, down to -90 dBFS, from the
+        settings as they stand (at least 1 s); lock-free, any thread. */
+    double getTailLengthSeconds() const override;
 
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -100,7 +102,9 @@ private:
     void alignDryPath (const juce::dsp::AudioBlock<float>& dry) noexcept;
     void addBypassDelay (const juce::dsp::AudioBlock<float>& block) noexcept;
     void resetSections() noexcept;
+    void announceTailChange();
     bool anyDrumBussSectionOn() const noexcept;
+    int wantedOversamplingFactor() const noexcept;
     void configureDrumBuss (float scale) noexcept;
 
     // While a section switches on or off, the paths with and without it both run and the
@@ -146,6 +150,7 @@ private:
 
     bool hostBypassActive = false;
     std::atomic<int> latencyToReport { 0 };
+    double announcedTail = 1.0; // message thread only
 
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;

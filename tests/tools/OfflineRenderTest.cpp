@@ -1,5 +1,8 @@
 #include "AudioFiles.h"
+#include "DemoLoop.h"
+#include "EngineSetup.h"
 #include "OfflineRender.h"
+#include "RenderOptions.h"
 
 #include "engine/VexoranAudioProcessor.h"
 #include "platform/FolderListing.h"
@@ -133,4 +136,76 @@ TEST_F (RenderToWavFile, AFileThatCannotBeWrittenFailsBeforeAnyBlock)
     EXPECT_EQ (result.error, "cannot write '" + target.getFullPathName() + "'");
     EXPECT_EQ (asked, 0);
     EXPECT_TRUE (namesInFolder().empty());
+}
+
+//==============================================================================
+// The tape's wow, flutter, wear and flux draw from a random generator: the plug-in seeds it
+// from the system, the render tool from --seed (or its default), so a render repeats exactly.
+
+namespace
+{
+juce::AudioBuffer<float> renderDemoSecond (const juce::StringArray& seedArguments)
+{
+    juce::StringArray arguments { "--demo", "--set", "tapeEnabled=on", "--set", "tapeWow=60", "--set", "tapeWear=80",
+                                  "--set", "tapeFlux=100", "--set", "tapeFlutter=40" };
+    arguments.addArray (seedArguments);
+    const auto parsed = Render::parseArguments (arguments);
+    EXPECT_EQ (parsed.error, "");
+
+    VexoranAudioProcessor processor;
+    EXPECT_EQ (Render::setUpEngine (processor, parsed.options), "");
+
+    const auto loop = Render::synthesiseDemoLoop();
+    juce::AudioBuffer<float> input (2, static_cast<int> (Render::demoSampleRate));
+    for (int ch = 0; ch < 2; ++ch)
+        input.copyFrom (ch, 0, loop, ch, 0, input.getNumSamples());
+
+    Render::RenderSettings settings;
+    settings.sampleRate = Render::demoSampleRate;
+    settings.blockSize = parsed.options.blockSize;
+
+    juce::AudioBuffer<float> rendered (2, input.getNumSamples());
+    int filled = 0;
+    Render::renderOffline (processor, input, settings, [&] (const juce::AudioBuffer<float>& block, int start, int n) {
+        for (int ch = 0; ch < 2; ++ch)
+            rendered.copyFrom (ch, filled, block, ch, start, n);
+        filled += n;
+        return true;
+    });
+    EXPECT_EQ (filled, input.getNumSamples());
+    return rendered;
+}
+
+// The largest difference between two renders; 0 when they are the same to the bit.
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    float largest = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return largest;
+}
+} // namespace
+
+TEST (RenderSeed, TheSameSeedRendersTheSameToTheBit)
+{
+    EXPECT_EQ (largestDifference (renderDemoSecond ({}), renderDemoSecond ({})), 0.0f) << "the default seed";
+    EXPECT_EQ (largestDifference (renderDemoSecond ({ "--seed", "42" }), renderDemoSecond ({ "--seed", "42" })), 0.0f);
+    EXPECT_EQ (largestDifference (renderDemoSecond ({ "--seed", juce::String (Render::defaultSeed) }), renderDemoSecond ({})), 0.0f);
+}
+
+TEST (RenderSeed, AnotherSeedDrawsAnotherTape)
+{
+    EXPECT_GT (largestDifference (renderDemoSecond ({ "--seed", "42" }), renderDemoSecond ({ "--seed", "43" })), 0.01f);
+}
+
+TEST (RenderSeed, TakesAWholeNumberOfUpTo15Digits)
+{
+    EXPECT_EQ (Render::parseArguments ({ "--demo" }).options.seed, Render::defaultSeed);
+    EXPECT_EQ (Render::parseArguments ({ "--demo", "--seed", "0" }).options.seed, 0);
+    EXPECT_EQ (Render::parseArguments ({ "--demo", "--seed", "281474976710655" }).options.seed, 281474976710655LL);
+
+    for (const auto* bad : { "-1", "1.5", "seven", "", "1234567890123456" })
+        EXPECT_EQ (Render::parseArguments ({ "--demo", "--seed", bad }).error, "--seed needs a whole number of up to 15 digits") << bad;
+    EXPECT_EQ (Render::parseArguments ({ "--demo", "--seed" }).error, "--seed needs a whole number of up to 15 digits");
 }

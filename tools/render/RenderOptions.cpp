@@ -17,6 +17,14 @@ bool parseBlockSize (const juce::String& text, int& result)
     return result >= 1 && result <= maximumBlockSize;
 }
 
+bool parseSeed (const juce::String& text, juce::int64& result)
+{
+    if (! text.containsOnly ("0123456789") || text.isEmpty() || text.length() > 15)
+        return false;
+    result = text.getLargeIntValue();
+    return true;
+}
+
 /** Reads WIDTHxHEIGHT into the options; returns an error message, empty on success. */
 juce::String parseSnapshotSize (const juce::String& text, RenderOptions& options)
 {
@@ -59,6 +67,8 @@ juce::String usageText()
            "  --block N          block size handed to the engine (default 512)\n"
            "  --keep-latency     keep the engine's latency at the start of the output\n"
            "  --bits 16|24|32    output sample format (default 32-bit float)\n"
+           "  --seed N           seed of the tape's random wow, flutter, wear and flux\n"
+           "                     (default " + juce::String (defaultSeed) + "): the same seed renders the same output\n"
            "  --demo             render the built-in drum loop instead of an input file\n"
            "                     (default output: vexoran-demo.wav)\n"
            "  --preset NAME      start from a factory or user preset (--set values apply on top)\n"
@@ -125,6 +135,11 @@ ParsedOptions parseArguments (const juce::StringArray& arguments)
             if (! needsValue (value) || (value != "16" && value != "24" && value != "32"))
                 return fail ("--bits takes 16, 24 or 32");
             o.bitDepth = value.getIntValue();
+        }
+        else if (arg == "--seed")
+        {
+            if (! needsValue (value) || ! parseSeed (value, o.seed))
+                return fail ("--seed needs a whole number of up to 15 digits");
         }
         else if (arg == "--set")
         {

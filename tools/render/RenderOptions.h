@@ -7,6 +7,10 @@
 
 namespace Vexoran::Render
 {
+/** The tape's random generator starts from this unless --seed says otherwise, so two renders of
+    the same input with the same options are the same to the bit. */
+inline constexpr juce::int64 defaultSeed = 1;
+
 struct RenderOptions
 {
     juce::String inputPath;
@@ -19,6 +23,7 @@ struct RenderOptions
     bool showHelp = false;
     bool listParameters = false;
     bool listPresets = false;
+    juce::int64 seed = defaultSeed; // of the tape's wow, flutter, wear and flux
     juce::String presetName; // applied before the --set values
     std::vector<std::pair<juce::String, juce::String>> settings; // ID, value text as given
 

@@ -1,5 +1,6 @@
 #include "AudioFiles.h"
 #include "DemoLoop.h"
+#include "EngineSetup.h"
 #include "OfflineRender.h"
 #include "ParameterSettings.h"
 #include "PresetChoice.h"
@@ -58,27 +59,12 @@ std::function<void (double)> progressBar (bool wanted)
     };
 }
 
-/** The preset, then the --set values on top; an error message, empty on success. */
-juce::String applyPresetAndSettings (VexoranAudioProcessor& processor, const Vexoran::Render::RenderOptions& options)
-{
-    using namespace Vexoran::Render;
-
-    if (options.presetName.isNotEmpty())
-        if (const auto error = applyPreset (processor.getPresetManager(), options.presetName); error.isNotEmpty())
-            return error;
-
-    for (const auto& [id, value] : options.settings)
-        if (const auto error = applySetting (processor.getParameters(), id, value); error.isNotEmpty())
-            return error;
-    return {};
-}
-
 int runSnapshot (const Vexoran::Render::RenderOptions& options)
 {
     const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (options.snapshotPath);
 
     VexoranAudioProcessor processor;
-    if (const auto error = applyPresetAndSettings (processor, options); error.isNotEmpty())
+    if (const auto error = Vexoran::Render::setUpEngine (processor, options); error.isNotEmpty())
         return failWith (error);
 
     // The demo loop plays while the editor's timer runs, as in a host, so the meters stand
@@ -163,7 +149,7 @@ int run (const juce::StringArray& arguments)
         return interrupted();
 
     VexoranAudioProcessor processor;
-    if (const auto error = applyPresetAndSettings (processor, options); error.isNotEmpty())
+    if (const auto error = setUpEngine (processor, options); error.isNotEmpty())
         return failWith (error);
 
     RenderSettings settings;
