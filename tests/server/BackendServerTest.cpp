@@ -430,3 +430,62 @@ TEST (FaultServerTest, AnEndlessBodyStopsWhenTheClientLeavesAndStopIsPrompt)
     client.receive();
     EXPECT_EQ (server.connectionsFinished(), 2);
 }
+
+TEST_F (BackendServerTest, TheReportsCommandListsShowsAndCountsWhatWasStored)
+{
+    const std::string reports[] = {
+        R"({"app_version":"1.1.4","host":"REAPER 7.0","os":"Debian 12","after_crash":true,"breadcrumbs":"opened\nbypass on"})",
+        R"({"app_version":"1.1.4","host":"Bitwig 5","os":"Debian 12","after_crash":false})",
+        R"({"app_version":"1.2.0","host":"\u001b[2Jtrap\r\nVX-forged","after_crash":true})",
+    };
+    std::vector<std::string> references;
+    for (const auto& body : reports)
+    {
+        const auto reply = send (postReport (body));
+        ASSERT_EQ (reply.status, 200) << reply.body;
+        references.push_back (juce::JSON::parse (reply.body).getProperty ("reference", {}).toString().toStdString());
+    }
+
+    const auto reportsCommand = [&] (std::vector<std::string> arguments)
+    {
+        arguments.insert (arguments.begin(), "reports");
+        arguments.insert (arguments.end(), { "--database", server.databaseFile() });
+        return runBackend (arguments);
+    };
+
+    // The service keeps running: the command reads beside it.
+    const auto all = reportsCommand ({ "list" });
+    ASSERT_EQ (all.exitCode, 0) << all.standardError;
+    EXPECT_EQ (countLines (all.standardOutput), 3u) << all.standardOutput;
+    for (const auto& reference : references)
+        EXPECT_NE (all.standardOutput.find (reference), std::string::npos) << reference;
+    EXPECT_TRUE (std::none_of (all.standardOutput.begin(), all.standardOutput.end(), [] (char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7f; }))
+        << "a report wrote control characters: " << all.standardOutput;
+
+    const auto filtered = reportsCommand ({ "list", "--version", "1.1.4", "--host", "Bitwig 5", "--json" });
+    EXPECT_EQ (countLines (filtered.standardOutput), 1u) << filtered.standardOutput;
+    const auto line = juce::JSON::parse (juce::String (filtered.standardOutput));
+    EXPECT_EQ (line.getProperty ("reference", {}).toString().toStdString(), references[1]);
+    EXPECT_EQ (line.getProperty ("after_crash", {}), juce::var (false));
+    EXPECT_EQ (countLines (reportsCommand ({ "list", "--since", "2000-01-01" }).standardOutput), 3u);
+    EXPECT_EQ (countLines (reportsCommand ({ "list", "--since", "2999-01-01" }).standardOutput), 0u);
+
+    const auto shown = reportsCommand ({ "show", references[0] });
+    EXPECT_EQ (shown.exitCode, 0);
+    EXPECT_NE (shown.standardOutput.find ("breadcrumbs:\n  opened\n  bypass on\n"), std::string::npos) << shown.standardOutput;
+    EXPECT_NE (shown.standardOutput.find ("host: REAPER 7.0\n"), std::string::npos) << shown.standardOutput;
+    EXPECT_EQ (reportsCommand ({ "show", "VX-20000101-0000000000" }).exitCode, 1);
+
+    const auto stats = reportsCommand ({ "stats" });
+    EXPECT_EQ (stats.exitCode, 0);
+    EXPECT_NE (stats.standardOutput.find ("reports: 3  (after a crash: 2, 66.7%)"), std::string::npos) << stats.standardOutput;
+    EXPECT_NE (stats.standardOutput.find ("  1.1.4  2  (after a crash: 1, 50.0%)"), std::string::npos) << stats.standardOutput;
+    EXPECT_NE (stats.standardOutput.find ("by day:\n  20"), std::string::npos) << stats.standardOutput;
+
+    // Mistakes are usage errors; a database that is not there is named.
+    EXPECT_EQ (runBackend ({ "reports", "list", "--since", "yesterday" }).exitCode, 2);
+    EXPECT_EQ (runBackend ({ "reports", "show" }).exitCode, 2);
+    const auto missing = runBackend ({ "reports", "stats", "--database", "/nonexistent/reports.sqlite3" });
+    EXPECT_EQ (missing.exitCode, 1);
+    EXPECT_NE (missing.standardError.find ("/nonexistent/reports.sqlite3"), std::string::npos) << missing.standardError;
+}
