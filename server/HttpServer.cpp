@@ -42,6 +42,20 @@ struct Shared
     Endpoints& endpoints;
     RequestLog& log;
     std::atomic<std::size_t> connections { 0 };
+    std::atomic<std::size_t> bodyBytesReserved { 0 };
+
+    // Takes room for a body that is about to be read, so that many large bodies at once cannot
+    // take more memory than the budget; false when there is none left.
+    bool reserveBodyBytes (std::size_t bytes)
+    {
+        auto reserved = bodyBytesReserved.load();
+        do
+        {
+            if (bytes > limits.maxBodyBytesInFlight - std::min (reserved, limits.maxBodyBytesInFlight))
+                return false;
+        } while (! bodyBytesReserved.compare_exchange_weak (reserved, reserved + bytes));
+        return true;
+    }
 };
 
 RequestHead headOf (const http::request_header<>& header, boost::optional<std::uint64_t> contentLength)
@@ -73,7 +87,11 @@ public:
             remoteAddress = endpoint.address().to_string();
     }
 
-    ~Session() { --shared.connections; }
+    ~Session()
+    {
+        shared.bodyBytesReserved -= bodyBytesReserved;
+        --shared.connections;
+    }
 
     void start()
     {
@@ -108,6 +126,12 @@ private:
 
         if (auto early = shared.endpoints.checkHead (headOf (header, contentLength)))
             return answer (std::move (*early));
+
+        // A chunked body may grow to the cap; an announced one takes what it announced.
+        const auto room = std::min<std::uint64_t> (contentLength.value_or (shared.endpoints.bodyCap()), shared.endpoints.bodyCap());
+        if (! shared.reserveBodyBytes (static_cast<std::size_t> (room)))
+            return answer (errorReply (503));
+        bodyBytesReserved = static_cast<std::size_t> (room);
 
         bodyParser.emplace (std::move (*headParser));
         bodyParser->body_limit (shared.endpoints.bodyCap());
@@ -280,6 +304,7 @@ private:
     std::string method, target;
     int status = 0;
     std::size_t bodyBytes = 0;
+    std::size_t bodyBytesReserved = 0;
     bool requestRead = false; // nothing of the request is left unread, so closing at once loses nothing
 
     std::array<char, 4096> drainBuffer {};

@@ -25,6 +25,8 @@ struct ServingLimits
     std::size_t maxDrainBytes = 64 * 1024;
 
     std::size_t maxConnections = 4096; // more at once are answered 503 and closed at once
+    std::size_t maxBodyBytesInFlight = 64 * 1024 * 1024; // bodies being read at once, all
+                                                          // connections together; over it: 503
     int listenBacklog = 1024;
     int threads = 2;
 };

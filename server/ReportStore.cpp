@@ -20,6 +20,14 @@ std::uint64_t randomBits()
     return bits;
 }
 
+std::size_t textBytes (const CrashReport& report)
+{
+    std::size_t bytes = 0;
+    for (const auto& text : report.texts)
+        bytes += text ? text->size() : 0;
+    return bytes;
+}
+
 StoreOutcome refusal (int status, std::string error)
 {
     StoreOutcome outcome;
@@ -45,11 +53,13 @@ void QueuedReportStore::startWriting()
 void QueuedReportStore::add (CrashReport report, std::string receivedAt, Completion done)
 {
     {
+        const auto bytes = textBytes (report);
         const std::lock_guard<std::mutex> guard (lock);
 
-        if (! closing && queue.size() < maxQueuedReports)
+        if (! closing && queue.size() < maxQueuedReports && bytes <= maxQueuedBytes - std::min (queuedBytes, maxQueuedBytes))
         {
-            queue.push_back ({ std::move (report), std::move (receivedAt), std::move (done), {} });
+            queuedBytes += bytes;
+            queue.push_back ({ std::move (report), std::move (receivedAt), std::move (done), {}, bytes });
             wake.notify_one();
             return;
         }
@@ -84,6 +94,7 @@ void QueuedReportStore::writeUntilClosed()
 
             while (! queue.empty() && group.size() < maxGroupSize)
             {
+                queuedBytes -= queue.front().bytes;
                 group.push_back (std::move (queue.front()));
                 queue.pop_front();
             }

@@ -80,6 +80,7 @@ public:
     /** Reports waiting beyond this many are refused with 503 at once: a store that cannot keep up
         must not let memory grow without end. */
     static constexpr std::size_t maxQueuedReports = 4096;
+    static constexpr std::size_t maxQueuedBytes = 64 * 1024 * 1024; // of report texts
 
     /** At most this many reports go into one transaction. */
     static constexpr std::size_t maxGroupSize = 256;
@@ -91,6 +92,7 @@ protected:
         std::string receivedAt;
         Completion done;
         StoreOutcome outcome;
+        std::size_t bytes = 0;
     };
 
     QueuedReportStore() = default;
@@ -107,6 +109,7 @@ private:
     std::mutex lock;
     std::condition_variable wake;
     std::deque<PendingReport> queue;
+    std::size_t queuedBytes = 0;
     bool closing = false;
     std::thread writer;
 };

@@ -95,6 +95,7 @@ ServingLimits limitsFor (const ServerOptions& options)
     limits.bodyDeadline = std::chrono::milliseconds (options.bodyTimeoutMs);
     // Some descriptors stay for the store, the log and the listening socket.
     limits.maxConnections = std::min (options.maxConnections, descriptorLimit() > 128 ? descriptorLimit() - 64 : 64);
+    limits.maxBodyBytesInFlight = std::max (limits.maxBodyBytesInFlight, 4 * options.maxBodyBytes);
     limits.threads = static_cast<int> (std::clamp (std::thread::hardware_concurrency(), 2u, 8u));
     return limits;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <signal.h>
@@ -308,4 +309,60 @@ TEST (BackendHostileClients, TheVersionNeverWaitsForTheStoreAndReadersDoNotHoldR
     sqlite3_close (other);
 
     EXPECT_EQ (countRows (server.databaseFile()), 3u);
+}
+
+TEST (BackendHostileClients, EveryAcknowledgedReportSurvivesKillNineUnderLoad)
+{
+    BackendServerProcess server (backendApiKey, backendVersionRecord);
+    ASSERT_TRUE (server.isListening()) << server.errorOutput();
+    const auto port = server.listeningPort();
+
+    std::mutex lock;
+    std::vector<std::string> acknowledged;
+    std::atomic<bool> loading { true };
+    std::vector<std::thread> clients;
+    for (int client = 0; client < 16; ++client)
+        clients.emplace_back ([&]
+        {
+            while (loading)
+            {
+                // After the kill, connections fail: that is expected here, not a fault.
+                Connection connection (port);
+                if (! connection.isConnected())
+                    continue;
+                connection.send (postReport (R"({"after_crash":true})", jsonHeaders));
+                const auto response = connection.receive();
+                const auto start = response.find ("{\"reference\":\"VX-");
+                if (statusOf (response) == 200 && start != std::string::npos)
+                {
+                    const std::lock_guard<std::mutex> guard (lock);
+                    acknowledged.push_back (response.substr (start + 14, 22));
+                }
+            }
+        });
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (600));
+    kill (server.processId(), SIGKILL);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    loading = false;
+    for (auto& client : clients)
+        client.join();
+    server.stop();
+
+    ASSERT_GT (acknowledged.size(), 10u);
+    sqlite3* database = nullptr;
+    ASSERT_EQ (sqlite3_open (server.databaseFile().c_str(), &database), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2 (database, "SELECT count(*) FROM crash_reports WHERE reference = ?1", -1, &statement, nullptr);
+    std::size_t missing = 0;
+    for (const auto& reference : acknowledged)
+    {
+        sqlite3_reset (statement);
+        sqlite3_bind_text (statement, 1, reference.c_str(), -1, SQLITE_TRANSIENT);
+        missing += sqlite3_step (statement) == SQLITE_ROW && sqlite3_column_int (statement, 0) == 1 ? 0 : 1;
+    }
+    sqlite3_finalize (statement);
+    sqlite3_close (database);
+    EXPECT_EQ (missing, 0u) << "of " << acknowledged.size() << " acknowledged";
+    RecordProperty ("acknowledged_before_the_kill", std::to_string (acknowledged.size()));
 }
