@@ -185,6 +185,9 @@ TEST (BackendHostileClients, EachAttackIsAnsweredOrCutOffInTimeWithBoundedMemory
             const auto body = outcome.response.substr (outcome.response.find ("\r\n\r\n") + 4);
             EXPECT_TRUE (juce::JSON::parse (juce::String (body)).isObject()) << row.attack << ": " << body;
         }
+        // The peak only grows, so checking it after every row bounds every row's memory.
+        EXPECT_LT (server.peakResidentBytes() - startingMemory, 16u * 1024 * 1024) << row.attack;
+
         if (row.status == 405)
         {
             EXPECT_NE (outcome.response.find ("\r\nAllow: POST\r\n"), std::string::npos) << outcome.response;
@@ -194,9 +197,7 @@ TEST (BackendHostileClients, EachAttackIsAnsweredOrCutOffInTimeWithBoundedMemory
     // The half-closed client's report was stored once; the answer reached it.
     EXPECT_EQ (countRows (server.databaseFile()), 1u);
 
-    // What arrived in the table was bounded per connection: the service grew by little.
     const auto grown = server.peakResidentBytes() - startingMemory;
-    EXPECT_LT (grown, 16u * 1024 * 1024) << "peak RSS grew by " << grown / 1024 << " KiB";
     RecordProperty ("peak_rss_growth_kib", std::to_string (grown / 1024));
 
     // The requests that were cut off are in the log with where they came from.
