@@ -15,5 +15,8 @@ enum class StoreAccess
 
 /** The store `--database` names: a PostgreSQL server for "postgresql://..." or "postgres://...",
     otherwise an SQLite file. nullptr with `error` saying why when it cannot be opened. */
+/** The database as it may be shown in messages: a password in a PostgreSQL address becomes "***". */
+std::string databaseForMessages (const std::string& database);
+
 std::unique_ptr<ReportStore> openStore (const std::string& database, StoreAccess access, std::string& error);
 } // namespace Vexoran::Backend

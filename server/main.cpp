@@ -105,7 +105,7 @@ int runReports (const CommandLine& commandLine)
     std::string error;
     const auto store = openStore (commandLine.options.databaseFile, StoreAccess::readOnly, error);
     if (store == nullptr)
-        return refuseToStart ("cannot open the database " + commandLine.options.databaseFile + ": " + error);
+        return refuseToStart ("cannot open the database " + databaseForMessages (commandLine.options.databaseFile) + ": " + error);
 
     return runReportsCommand (commandLine.reports, *store, std::cout, std::cerr);
 }
@@ -122,7 +122,7 @@ int serve (const ServerOptions& options)
     std::string error;
     const auto store = openStore (options.databaseFile, StoreAccess::readWrite, error);
     if (store == nullptr)
-        return refuseToStart ("cannot open the database " + options.databaseFile + ": " + error);
+        return refuseToStart ("cannot open the database " + databaseForMessages (options.databaseFile) + ": " + error);
 
     RequestLog log (stderr);
     Endpoints endpoints ({ options.apiKey, options.maxBodyBytes, toJson (*version.record) }, *store, log);

@@ -1,6 +1,7 @@
 // The endpoints and the stores in process, without any transport.
 
 #include "server/Endpoints.h"
+#include "server/OpenStore.h"
 #include "server/RequestLog.h"
 #include "server/SqliteReportStore.h"
 
@@ -254,4 +255,17 @@ TEST (SqliteStoreTest, OpeningSaysWhichPathIsWrongAndWhy)
         EXPECT_EQ (SqliteReportStore::open (file, SqliteReportStore::Access::readWrite, error), nullptr) << file;
         EXPECT_NE (error.find (reason), std::string::npos) << file << ": " << error;
     }
+}
+
+TEST (OpenStoreTest, APasswordInADatabaseAddressIsNeverShown)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "postgresql://vexoran:s3cret@db.internal:5432/reports", "postgresql://vexoran:***@db.internal:5432/reports" },
+        { "postgres://vexoran:p@ss@db/reports", "postgres://vexoran:***@db/reports" },
+        { "postgresql://vexoran@db.internal/reports", "postgresql://vexoran@db.internal/reports" },
+        { "postgresql:///reports?host=/run/postgresql", "postgresql:///reports?host=/run/postgresql" },
+        { "/var/lib/vexoran/user:name@reports.sqlite3", "/var/lib/vexoran/user:name@reports.sqlite3" },
+    };
+    for (const auto& [address, shown] : cases)
+        EXPECT_EQ (databaseForMessages (address), shown) << address;
 }
