@@ -53,6 +53,15 @@ std::string messageOf (PGconn* connection)
     return message;
 }
 
+// Whether a failure is the database being out of reach for a while (a restart, a shutdown, too
+// many connections, a broken connection) rather than a fault of the request: SQLSTATE classes
+// 08 (connection exception), 53 (insufficient resources) and 57 (operator intervention).
+bool isPassing (const std::string& state)
+{
+    const auto kind = state.substr (0, 2);
+    return kind == "08" || kind == "53" || kind == "57";
+}
+
 std::optional<std::string> fieldText (const PGresult* result, int row, int column)
 {
     if (PQgetisnull (result, row, column))
@@ -120,13 +129,23 @@ bool PostgresReportStore::execute (const char* sql)
 {
     auto* result = PQexec (writer, sql);
     const auto done = PQresultStatus (result) == PGRES_COMMAND_OK;
+    noteFailure (result, done);
     PQclear (result);
     return done;
+}
+
+void PostgresReportStore::noteFailure (const PGresult* result, bool succeeded)
+{
+    if (succeeded)
+        return;
+    const auto* state = result != nullptr ? PQresultErrorField (result, PG_DIAG_SQLSTATE) : nullptr;
+    lastFailureState = state != nullptr ? state : "";
 }
 
 void PostgresReportStore::writeGroup (std::vector<PendingReport>& group)
 {
     // One transaction, so one commit (and one sync on the server) for the whole group.
+    lastFailureState.clear();
     auto written = connected() && execute ("BEGIN");
 
     for (auto& pending : group)
@@ -138,8 +157,8 @@ void PostgresReportStore::writeGroup (std::vector<PendingReport>& group)
         return;
 
     const auto error = messageOf (writer);
-    const auto lost = PQstatus (writer) != CONNECTION_OK;
-    if (! lost)
+    const auto lost = PQstatus (writer) != CONNECTION_OK || isPassing (lastFailureState);
+    if (PQstatus (writer) == CONNECTION_OK)
         execute ("ROLLBACK");
 
     // A database out of reach is a passing state the client may retry; anything else is a fault.
@@ -167,6 +186,7 @@ bool PostgresReportStore::insertWithNewReference (PendingReport& pending)
 
         auto* result = PQexecParams (writer, insertReport, static_cast<int> (pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
         const auto ok = PQresultStatus (result) == PGRES_COMMAND_OK;
+        noteFailure (result, ok);
         const auto inserted = ok && std::string (PQcmdTuples (result)) == "1";
         PQclear (result);
 

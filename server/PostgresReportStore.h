@@ -6,6 +6,7 @@
 #include <string>
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 namespace Vexoran::Backend
 {
@@ -35,11 +36,13 @@ private:
     void writeGroup (std::vector<PendingReport>& group) override;
     bool connected();
     bool execute (const char* sql);
+    void noteFailure (const PGresult* result, bool succeeded);
     bool insertWithNewReference (PendingReport& pending);
     bool read (const std::string& sql, const std::vector<std::string>& parameters, std::vector<StoredReport>& reports, std::string& error);
 
     std::string address;
     PGconn* writer = nullptr; // the writing thread's connection
+    std::string lastFailureState; // the SQLSTATE of the group's failure, when the server sent one
     PGconn* reader = nullptr; // list() and find(), under readLock
     std::mutex readLock;
 };

@@ -66,6 +66,8 @@ Outcome sendAndRead (int port, const std::string& text, bool halfClose = false)
     while (! isWholeResponse (outcome.response))
     {
         const auto count = recv (connection.descriptor(), buffer, sizeof (buffer), 0);
+        if (count < 0 && errno == EINTR)
+            continue;
         if (count <= 0)
             break;
         outcome.response.append (buffer, static_cast<std::size_t> (count));

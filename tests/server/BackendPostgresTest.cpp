@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <map>
-#include <numeric>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -123,8 +122,13 @@ TEST_F (BackendPostgres, ARestartOfTheDatabaseGives503AndTheServiceRecoversByIts
         {
             while (loading)
             {
+                const auto sent = Clock::now();
                 const auto reply = roundTrip (server.listeningPort(), postReport (R"({"after_crash":false})", jsonHeaders));
                 const std::lock_guard<std::mutex> guard (lock);
+                // Only 200 and 503: the service neither fails nor crashes while the database is away.
+                if (reply.status != 200 && reply.status != 503)
+                    ADD_FAILURE() << "answer " << reply.status << " after " << std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - sent).count()
+                                  << " ms: " << reply.head << reply.body;
                 ++statuses[reply.status];
                 if (const auto reference = referenceIn (reply))
                 {
@@ -138,9 +142,9 @@ TEST_F (BackendPostgres, ARestartOfTheDatabaseGives503AndTheServiceRecoversByIts
         });
 
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    ASSERT_TRUE (postgres->stop());
+    EXPECT_TRUE (postgres->stop());
     std::this_thread::sleep_for (std::chrono::milliseconds (700));
-    ASSERT_TRUE (postgres->start());
+    EXPECT_TRUE (postgres->start());
     storedSinceRestart = 0;
 
     const auto deadline = Clock::now() + std::chrono::seconds (15);
@@ -152,8 +156,6 @@ TEST_F (BackendPostgres, ARestartOfTheDatabaseGives503AndTheServiceRecoversByIts
 
     EXPECT_GE (storedSinceRestart.load(), 20) << "the service did not recover";
     EXPECT_GT (statuses[503], 0);
-    EXPECT_EQ (statuses[200] + statuses[503], std::accumulate (statuses.begin(), statuses.end(), 0, [] (int sum, const auto& s) { return sum + s.second; }))
-        << "only 200 and 503 are answered";
 
     // Still the same process, still serving, and every acknowledged report is there once.
     EXPECT_EQ (roundTrip (server.listeningPort(), request ("GET", "/functions/v1/version", keyHeader())).status, 200);

@@ -38,6 +38,16 @@ public:
         address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
         address.sin_port = htons (static_cast<uint16_t> (port));
         connected = connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+
+        // Interrupted by a signal, the connection goes on being made: wait for it.
+        if (! connected && errno == EINTR)
+        {
+            pollfd writable { fd, POLLOUT, 0 };
+            int error = 0;
+            socklen_t length = sizeof (error);
+            connected = poll (&writable, 1, timeoutSeconds * 1000) == 1
+                     && getsockopt (fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
     }
 
     ~Connection() { close(); }
@@ -50,6 +60,8 @@ public:
         for (std::size_t done = 0; done < data.size();)
         {
             const auto count = ::send (fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+            if (count < 0 && errno == EINTR)
+                continue;
             if (count <= 0)
                 return;
             done += static_cast<std::size_t> (count);
@@ -64,6 +76,9 @@ public:
         while (data.size() < limit)
         {
             const auto count = recv (fd, buffer, std::min (sizeof (buffer), limit - data.size()), 0);
+            // The test process has children (servers, tools) whose ends interrupt a wait.
+            if (count < 0 && errno == EINTR)
+                continue;
             if (count <= 0)
                 break;
             data.append (buffer, static_cast<std::size_t> (count));
