@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libflac-dev libvorbis-dev libogg-dev
   libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev
+  libboost-dev libpq-dev postgresql wrk
   xvfb xauth lilv-utils sox unzip
 )
 

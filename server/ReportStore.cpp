@@ -1,85 +1,15 @@
 #include "ReportStore.h"
 
-#include <nlohmann/json.hpp>
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdint>
 #include <ctime>
 
-#include <fcntl.h>
 #include <sys/random.h>
-#include <unistd.h>
 
 namespace Vexoran::Backend
 {
 namespace
 {
-constexpr const char* createTable = R"sql(
-CREATE TABLE IF NOT EXISTS crash_reports (
-    id INTEGER PRIMARY KEY,
-    reference TEXT NOT NULL UNIQUE,
-    received_at TEXT NOT NULL,
-    app_version TEXT,
-    host TEXT,
-    os TEXT,
-    cpu TEXT,
-    fingerprint TEXT,
-    email TEXT,
-    breadcrumbs TEXT,
-    user_note TEXT,
-    client_id TEXT,
-    product_id TEXT,
-    platform TEXT,
-    after_crash INTEGER NOT NULL CHECK (after_crash IN (0, 1)),
-    key_order TEXT NOT NULL
-))sql";
-
-// Parameters are named after the fields, so binding follows reportTextRules() by name.
-constexpr const char* insertReport = R"sql(
-INSERT INTO crash_reports (reference, received_at, app_version, host, os, cpu, fingerprint, email,
-                           breadcrumbs, user_note, client_id, product_id, platform, after_crash, key_order)
-VALUES (:reference, :received_at, :app_version, :host, :os, :cpu, :fingerprint, :email,
-        :breadcrumbs, :user_note, :client_id, :product_id, :platform, :after_crash, :key_order))sql";
-
-constexpr int busyTimeoutMs = 5000;
-constexpr int attemptsForUniqueReference = 4;
-
-int parameterIndex (sqlite3_stmt* statement, std::string_view field)
-{
-    const auto name = ":" + std::string (field);
-    return sqlite3_bind_parameter_index (statement, name.c_str());
-}
-
-bool everyParameterIsNamed (sqlite3_stmt* statement)
-{
-    for (const auto& rule : reportTextRules())
-        if (parameterIndex (statement, rule.name) == 0)
-            return false;
-
-    for (const auto* field : { "reference", "received_at", "after_crash", "key_order" })
-        if (parameterIndex (statement, field) == 0)
-            return false;
-
-    return true;
-}
-
-// SQLite creates files readable by everyone; reports hold e-mail addresses and notes.
-bool createPrivately (const std::string& file)
-{
-    const auto descriptor = ::open (file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return false;
-    ::close (descriptor);
-    return true;
-}
-
-int bindText (sqlite3_stmt* statement, std::string_view field, const std::string& text)
-{
-    return sqlite3_bind_text (statement, parameterIndex (statement, field), text.data(),
-                              static_cast<int> (text.size()), SQLITE_STATIC);
-}
-
 std::uint64_t randomBits()
 {
     std::uint64_t bits = 0;
@@ -90,89 +20,91 @@ std::uint64_t randomBits()
     return bits;
 }
 
-std::string keyOrderText (const CrashReport& report)
+std::size_t textBytes (const CrashReport& report)
 {
-    return nlohmann::json (report.keyOrder).dump();
+    std::size_t bytes = 0;
+    for (const auto& text : report.texts)
+        bytes += text ? text->size() : 0;
+    return bytes;
+}
+
+StoreOutcome refusal (int status, std::string error)
+{
+    StoreOutcome outcome;
+    outcome.status = status;
+    outcome.error = std::move (error);
+    return outcome;
 }
 } // namespace
 
-std::unique_ptr<ReportStore> ReportStore::open (const std::string& file, std::string& error)
+QueuedReportStore::~QueuedReportStore()
 {
-    if (! createPrivately (file))
-    {
-        error = "cannot create the database file";
-        return nullptr;
-    }
-
-    std::unique_ptr<ReportStore> store (new ReportStore());
-
-    if (sqlite3_open_v2 (file.c_str(), &store->database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK
-        || sqlite3_busy_timeout (store->database, busyTimeoutMs) != SQLITE_OK
-        || sqlite3_exec (store->database, createTable, nullptr, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v3 (store->database, insertReport, -1, SQLITE_PREPARE_PERSISTENT, &store->insert, nullptr) != SQLITE_OK)
-    {
-        error = store->database != nullptr ? sqlite3_errmsg (store->database) : "out of memory";
-        return nullptr;
-    }
-
-    if (! everyParameterIsNamed (store->insert))
-    {
-        error = "the insert statement does not name every field";
-        return nullptr;
-    }
-
-    return store;
+    // The derived store closes first, while it can still write; this only catches a store that
+    // was never started.
+    if (writer.joinable())
+        writer.join();
 }
 
-ReportStore::~ReportStore()
+void QueuedReportStore::startWriting()
 {
-    sqlite3_finalize (insert);
-    sqlite3_close (database);
+    writer = std::thread ([this] { writeUntilClosed(); });
 }
 
-std::optional<std::string> ReportStore::add (const CrashReport& report, const std::string& receivedAt, std::string& error)
+void QueuedReportStore::add (CrashReport report, std::string receivedAt, Completion done)
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    const auto keyOrder = keyOrderText (report);
-
-    for (int attempt = 0; attempt < attemptsForUniqueReference; ++attempt)
     {
-        const auto reference = makeReportReference();
-        int resultCode = SQLITE_OK;
+        const auto bytes = textBytes (report);
+        const std::lock_guard<std::mutex> guard (lock);
 
-        if (insertRow (report, reference, receivedAt, keyOrder, resultCode))
-            return reference;
-
-        if (resultCode != SQLITE_CONSTRAINT_UNIQUE)
-            break;
+        if (! closing && queue.size() < maxQueuedReports && bytes <= maxQueuedBytes - std::min (queuedBytes, maxQueuedBytes))
+        {
+            queuedBytes += bytes;
+            queue.push_back ({ std::move (report), std::move (receivedAt), std::move (done), {}, bytes });
+            wake.notify_one();
+            return;
+        }
     }
 
-    error = sqlite3_errmsg (database);
-    return std::nullopt;
+    done (refusal (503, "the report store is busy"));
 }
 
-bool ReportStore::insertRow (const CrashReport& report, const std::string& reference, const std::string& receivedAt,
-                             const std::string& keyOrder, int& resultCode)
+void QueuedReportStore::close()
 {
-    sqlite3_reset (insert);
-    sqlite3_clear_bindings (insert); // absent fields stay NULL
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        closing = true;
+        wake.notify_one();
+    }
 
-    auto bound = bindText (insert, "reference", reference) == SQLITE_OK
-              && bindText (insert, "received_at", receivedAt) == SQLITE_OK
-              && bindText (insert, "key_order", keyOrder) == SQLITE_OK
-              && sqlite3_bind_int (insert, parameterIndex (insert, "after_crash"), report.afterCrash ? 1 : 0) == SQLITE_OK;
+    if (writer.joinable())
+        writer.join();
+}
 
-    for (const auto& rule : reportTextRules())
-        if (const auto& text = report.text (rule.field))
-            bound = bound && bindText (insert, rule.name, *text) == SQLITE_OK;
+void QueuedReportStore::writeUntilClosed()
+{
+    for (;;)
+    {
+        std::vector<PendingReport> group;
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            wake.wait (guard, [this] { return closing || ! queue.empty(); });
 
-    resultCode = bound ? sqlite3_step (insert) : sqlite3_errcode (database);
-    if (resultCode == SQLITE_CONSTRAINT)
-        resultCode = sqlite3_extended_errcode (database);
+            if (queue.empty())
+                return;
 
-    sqlite3_reset (insert);
-    sqlite3_clear_bindings (insert);
-    return resultCode == SQLITE_DONE;
+            while (! queue.empty() && group.size() < maxGroupSize)
+            {
+                queuedBytes -= queue.front().bytes;
+                group.push_back (std::move (queue.front()));
+                queue.pop_front();
+            }
+        }
+
+        writeGroup (group);
+
+        for (auto& pending : group)
+            pending.done (std::move (pending.outcome));
+    }
 }
 
 std::string makeReportReference()

@@ -2,7 +2,9 @@
 
 namespace Vexoran::Backend
 {
-std::string escapeForLog (std::string_view text, std::size_t maxBytes)
+namespace
+{
+std::string escape (std::string_view text, std::size_t maxBytes, bool keepSpaces)
 {
     static constexpr char hexDigits[] = "0123456789abcdef";
 
@@ -17,7 +19,7 @@ std::string escapeForLog (std::string_view text, std::size_t maxBytes)
     {
         const auto byte = static_cast<unsigned char> (c);
 
-        if (byte > 0x20 && byte < 0x7f && byte != '\\')
+        if ((byte > 0x20 || (keepSpaces && byte == 0x20)) && byte < 0x7f && byte != '\\')
         {
             escaped += c;
             continue;
@@ -32,6 +34,17 @@ std::string escapeForLog (std::string_view text, std::size_t maxBytes)
         escaped += "...";
 
     return escaped.empty() ? "-" : escaped;
+}
+} // namespace
+
+std::string escapeForLog (std::string_view text, std::size_t maxBytes)
+{
+    return escape (text, maxBytes, false);
+}
+
+std::string escapeMessageForLog (std::string_view text, std::size_t maxBytes)
+{
+    return escape (text, maxBytes, true);
 }
 
 std::string formatLogLine (const RequestLogEntry& entry)

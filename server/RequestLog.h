@@ -24,6 +24,10 @@ struct RequestLogEntry
     terminal's cursor or run fields together; more than `maxBytes` of input is cut with "...". */
 std::string escapeForLog (std::string_view text, std::size_t maxBytes = 512);
 
+/** A message for the log, such as a database's error text: escaped like escapeForLog(), but its
+    spaces stay spaces so that it reads as the sentence it is. */
+std::string escapeMessageForLog (std::string_view text, std::size_t maxBytes = 512);
+
 /** "TIME METHOD PATH STATUS BODY-BYTES REMOTE-ADDRESS" with the outside text escaped, no newline. */
 std::string formatLogLine (const RequestLogEntry& entry);
 

@@ -15,6 +15,25 @@ struct ServerOptions
     std::string apiKey;
     std::string versionFile = "version.json";
     std::size_t maxBodyBytes = 1024 * 1024;
+    int headerTimeoutMs = 10000;
+    int bodyTimeoutMs = 30000;
+    std::size_t maxConnections = 4096;
+};
+
+/** What `vexoran-backend reports ...` asks for. */
+struct ReportsCommand
+{
+    enum class Kind
+    {
+        list,
+        show,
+        stats
+    };
+
+    Kind kind = Kind::list;
+    std::string since, version, host; // list: filters, empty when not given
+    bool json = false;                // list: one JSON object per line
+    std::string reference;            // show
 };
 
 /** What the command line asks for: to run, to show the usage, or a mistake in the flags. */
@@ -23,12 +42,14 @@ struct CommandLine
     enum class Action
     {
         run,
+        reports, // the triage command: read the store, print, end
         showHelp,
         usageError
     };
 
     Action action = Action::run;
     ServerOptions options;
+    ReportsCommand reports;
     std::string error; // for usageError: one line naming the wrong flag or value
 };
 

@@ -1,5 +1,6 @@
 #include "support/BackendServerProcess.h"
 #include "support/FaultServer.h"
+#include "server/BackendTestClient.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -20,110 +21,8 @@ using namespace Vexoran::Testing;
 
 namespace
 {
-constexpr const char* apiKey = "test-key-7d1f";
-constexpr const char* reportPath = "/functions/v1/crash-report";
-constexpr const char* versionRecord = R"({"version":"1.2.0","min_supported_version":"1.0.0","url":"https://vexoran.audio/download","notes":"Faster meters"})";
-
-class Connection
-{
-public:
-    explicit Connection (int port)
-    {
-        fd = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const timeval timeout { 5, 0 };
-        setsockopt (fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof (timeout));
-        setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof (timeout));
-
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        address.sin_port = htons (static_cast<uint16_t> (port));
-        connected = connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
-    }
-
-    ~Connection() { close(); }
-
-    bool isConnected() const { return connected; }
-
-    // Sends what the peer takes; a server may refuse a body before reading all of it.
-    void send (const std::string& data)
-    {
-        for (std::size_t done = 0; done < data.size();)
-        {
-            const auto count = ::send (fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-            if (count <= 0)
-                return;
-            done += static_cast<std::size_t> (count);
-        }
-    }
-
-    // Reads until the peer closes, `limit` bytes have come or five seconds pass without data.
-    std::string receive (std::size_t limit = 64 * 1024 * 1024)
-    {
-        std::string data;
-        char buffer[16384];
-        while (data.size() < limit)
-        {
-            const auto count = recv (fd, buffer, std::min (sizeof (buffer), limit - data.size()), 0);
-            if (count <= 0)
-                break;
-            data.append (buffer, static_cast<std::size_t> (count));
-        }
-        return data;
-    }
-
-    void close()
-    {
-        if (fd >= 0)
-            ::close (fd);
-        fd = -1;
-    }
-
-private:
-    int fd = -1;
-    bool connected = false;
-};
-
-struct HttpReply
-{
-    int status = 0;
-    std::string head;
-    std::string body;
-};
-
-HttpReply exchange (int port, const std::string& request)
-{
-    Connection connection (port);
-    EXPECT_TRUE (connection.isConnected());
-    connection.send (request);
-    const auto response = connection.receive();
-
-    HttpReply reply;
-    const auto headEnd = response.find ("\r\n\r\n");
-    reply.head = response.substr (0, headEnd);
-    if (headEnd != std::string::npos)
-        reply.body = response.substr (headEnd + 4);
-    if (response.rfind ("HTTP/1.1 ", 0) == 0)
-        reply.status = std::atoi (response.c_str() + 9);
-    return reply;
-}
-
-std::string request (const std::string& method, const std::string& target, const std::string& headers, const std::string& body = {})
-{
-    return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers
-         + (body.empty() && method == "GET" ? std::string() : "Content-Length: " + std::to_string (body.size()) + "\r\n")
-         + "\r\n" + body;
-}
-
-std::string keyHeader (const std::string& key = apiKey)
-{
-    return "apikey: " + key + "\r\n";
-}
-
-std::string postReport (const std::string& body, const std::string& headers = keyHeader() + "Content-Type: application/json\r\n")
-{
-    return request ("POST", reportPath, headers, body);
-}
+constexpr const char* apiKey = backendApiKey;
+constexpr const char* versionRecord = backendVersionRecord;
 
 std::string errorOf (const HttpReply& reply)
 {
@@ -189,7 +88,7 @@ class BackendServerTest : public testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE (server.isListening()) << server.errorOutput(); }
 
-    HttpReply send (const std::string& text) { return exchange (server.listeningPort(), text); }
+    HttpReply send (const std::string& text) { return roundTrip (server.listeningPort(), text); }
 
     BackendServerProcess server { apiKey, versionRecord };
 };
@@ -365,7 +264,7 @@ TEST (BackendServerBodyCap, RefusesBodiesOverTheCapHoweverTheyArrive)
 
     for (const auto& c : cases)
     {
-        const auto reply = exchange (server.listeningPort(), c.text);
+        const auto reply = roundTrip (server.listeningPort(), c.text);
         EXPECT_EQ (reply.status, c.status) << c.name << ": " << reply.body;
     }
     EXPECT_EQ (ReportDatabase (server.databaseFile()).rows().size(), 1u);
@@ -384,24 +283,37 @@ TEST_F (BackendServerTest, ServesTheVersionRecordFromItsFile)
     EXPECT_EQ (answer.getProperty ("notes", {}).toString(), "Faster meters");
 }
 
-TEST_F (BackendServerTest, AnswersUnknownPathsAndMethodsWith404Json)
+TEST_F (BackendServerTest, AnswersUnknownPathsWith404AndWrongMethodsWith405)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        { "GET", "/" },
-        { "GET", "/functions/v1/nothing" },
-        { "GET", "/functions/v1/version/more" },
-        { "GET", "/functions/v1/crash-report" },
-        { "POST", "/functions/v1/version" },
-        { "PUT", "/functions/v1/crash-report" },
-        { "DELETE", "/functions/v1/version" },
+    struct Case
+    {
+        const char* method;
+        const char* path;
+        int status;
+        const char* allow;
+    };
+    const Case cases[] = {
+        { "GET", "/", 404, nullptr },
+        { "GET", "/functions/v1/nothing", 404, nullptr },
+        { "GET", "/functions/v1/version/more", 404, nullptr },
+        { "PUT", "/functions/v1/nothing", 404, nullptr },
+        { "GET", "/functions/v1/crash-report", 405, "POST" },
+        { "PUT", "/functions/v1/crash-report", 405, "POST" },
+        { "POST", "/functions/v1/version", 405, "GET" },
+        { "DELETE", "/functions/v1/version", 405, "GET" },
     };
 
-    for (const auto& [method, path] : cases)
+    for (const auto& c : cases)
     {
-        const auto reply = send (request (method, path, keyHeader()));
-        EXPECT_EQ (reply.status, 404) << method << " " << path;
-        EXPECT_EQ (errorOf (reply), "not found") << method << " " << path;
+        const auto reply = send (request (c.method, c.path, keyHeader()));
+        EXPECT_EQ (reply.status, c.status) << c.method << " " << c.path;
+        EXPECT_FALSE (errorOf (reply).empty()) << c.method << " " << c.path;
+        if (c.allow != nullptr)
+        {
+            EXPECT_NE (reply.head.find (std::string ("\r\nAllow: ") + c.allow), std::string::npos) << reply.head;
+        }
     }
+    EXPECT_EQ (errorOf (send (request ("GET", "/", keyHeader()))), "not found");
 }
 
 TEST_F (BackendServerTest, ARequestCannotAddALineToTheLog)
@@ -472,6 +384,9 @@ TEST (BackendServerStart, RefusesToStartWithoutAVersionRecordOrKey)
         { apiKey, R"({"version":"1.2.0","notes":["a"]})", {}, "\"notes\"" },
         { apiKey, versionRecord, { "--version-file", "/nonexistent/version.json" }, "version file" },
         { "", versionRecord, {}, "API key" },
+        { apiKey, versionRecord, { "--database", "/nonexistent/reports.sqlite3" },
+          "cannot open the database /nonexistent/reports.sqlite3: the folder /nonexistent does not exist" },
+        { apiKey, versionRecord, { "--database", "/tmp" }, "cannot open the database /tmp: it is a folder, not a file" },
     };
 
     for (const auto& c : cases)
@@ -514,4 +429,63 @@ TEST (FaultServerTest, AnEndlessBodyStopsWhenTheClientLeavesAndStopIsPrompt)
     EXPECT_LT (std::chrono::steady_clock::now() - before, std::chrono::seconds (1));
     client.receive();
     EXPECT_EQ (server.connectionsFinished(), 2);
+}
+
+TEST_F (BackendServerTest, TheReportsCommandListsShowsAndCountsWhatWasStored)
+{
+    const std::string reports[] = {
+        R"({"app_version":"1.1.4","host":"REAPER 7.0","os":"Debian 12","after_crash":true,"breadcrumbs":"opened\nbypass on"})",
+        R"({"app_version":"1.1.4","host":"Bitwig 5","os":"Debian 12","after_crash":false})",
+        R"({"app_version":"1.2.0","host":"\u001b[2Jtrap\r\nVX-forged","after_crash":true})",
+    };
+    std::vector<std::string> references;
+    for (const auto& body : reports)
+    {
+        const auto reply = send (postReport (body));
+        ASSERT_EQ (reply.status, 200) << reply.body;
+        references.push_back (juce::JSON::parse (reply.body).getProperty ("reference", {}).toString().toStdString());
+    }
+
+    const auto reportsCommand = [&] (std::vector<std::string> arguments)
+    {
+        arguments.insert (arguments.begin(), "reports");
+        arguments.insert (arguments.end(), { "--database", server.databaseFile() });
+        return runBackend (arguments);
+    };
+
+    // The service keeps running: the command reads beside it.
+    const auto all = reportsCommand ({ "list" });
+    ASSERT_EQ (all.exitCode, 0) << all.standardError;
+    EXPECT_EQ (countLines (all.standardOutput), 3u) << all.standardOutput;
+    for (const auto& reference : references)
+        EXPECT_NE (all.standardOutput.find (reference), std::string::npos) << reference;
+    EXPECT_TRUE (std::none_of (all.standardOutput.begin(), all.standardOutput.end(), [] (char c) { return (c >= 0 && c < 0x20 && c != '\n') || c == 0x7f; }))
+        << "a report wrote control characters: " << all.standardOutput;
+
+    const auto filtered = reportsCommand ({ "list", "--version", "1.1.4", "--host", "Bitwig 5", "--json" });
+    EXPECT_EQ (countLines (filtered.standardOutput), 1u) << filtered.standardOutput;
+    const auto line = juce::JSON::parse (juce::String (filtered.standardOutput));
+    EXPECT_EQ (line.getProperty ("reference", {}).toString().toStdString(), references[1]);
+    EXPECT_EQ (line.getProperty ("after_crash", {}), juce::var (false));
+    EXPECT_EQ (countLines (reportsCommand ({ "list", "--since", "2000-01-01" }).standardOutput), 3u);
+    EXPECT_EQ (countLines (reportsCommand ({ "list", "--since", "2999-01-01" }).standardOutput), 0u);
+
+    const auto shown = reportsCommand ({ "show", references[0] });
+    EXPECT_EQ (shown.exitCode, 0);
+    EXPECT_NE (shown.standardOutput.find ("breadcrumbs:\n  opened\n  bypass on\n"), std::string::npos) << shown.standardOutput;
+    EXPECT_NE (shown.standardOutput.find ("host: REAPER 7.0\n"), std::string::npos) << shown.standardOutput;
+    EXPECT_EQ (reportsCommand ({ "show", "VX-20000101-0000000000" }).exitCode, 1);
+
+    const auto stats = reportsCommand ({ "stats" });
+    EXPECT_EQ (stats.exitCode, 0);
+    EXPECT_NE (stats.standardOutput.find ("reports: 3  (after a crash: 2, 66.7%)"), std::string::npos) << stats.standardOutput;
+    EXPECT_NE (stats.standardOutput.find ("  1.1.4  2  (after a crash: 1, 50.0%)"), std::string::npos) << stats.standardOutput;
+    EXPECT_NE (stats.standardOutput.find ("by day:\n  20"), std::string::npos) << stats.standardOutput;
+
+    // Mistakes are usage errors; a database that is not there is named.
+    EXPECT_EQ (runBackend ({ "reports", "list", "--since", "yesterday" }).exitCode, 2);
+    EXPECT_EQ (runBackend ({ "reports", "show" }).exitCode, 2);
+    const auto missing = runBackend ({ "reports", "stats", "--database", "/nonexistent/reports.sqlite3" });
+    EXPECT_EQ (missing.exitCode, 1);
+    EXPECT_NE (missing.standardError.find ("/nonexistent/reports.sqlite3"), std::string::npos) << missing.standardError;
 }

@@ -268,6 +268,16 @@ void BackendServerProcess::readListeningLine (std::chrono::milliseconds deadline
         stop();
 }
 
+std::size_t BackendServerProcess::peakResidentBytes() const
+{
+    std::ifstream status ("/proc/" + std::to_string (pid) + "/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmHWM:", 0) == 0)
+            return static_cast<std::size_t> (std::strtoull (line.c_str() + 6, nullptr, 10)) * 1024;
+    return 0;
+}
+
 std::string BackendServerProcess::baseUrl() const
 {
     return "http://127.0.0.1:" + std::to_string (port);

@@ -43,6 +43,10 @@ public:
     BackendServerProcess& operator= (const BackendServerProcess&) = delete;
 
     bool isListening() const { return port > 0; }
+    pid_t processId() const { return pid; }
+
+    /** The process's peak resident memory so far (VmHWM), in bytes; 0 when it cannot be read. */
+    std::size_t peakResidentBytes() const;
     int listeningPort() const { return port; }
 
     /** "http://127.0.0.1:PORT". */
