@@ -44,11 +44,16 @@ struct Engine
         }
     }
 
-    int latency()
+    // Runs a block of silence the way the host then goes on (a host switching its bypass in
+    // between would hear the crossfade), and reads the latency.
+    int latency (bool hostBypass = false)
     {
         juce::AudioBuffer<float> silence (2, blockSize);
         silence.clear();
-        processor.processBlock (silence, midi);
+        if (hostBypass)
+            processor.processBlockBypassed (silence, midi);
+        else
+            processor.processBlock (silence, midi);
         return processor.getLatencyToReport();
     }
 };
@@ -146,7 +151,7 @@ TEST (SectionControl, BypassesDelayTheInputByTheReportedLatencyInEveryCombinatio
                         e.set ("bypass", 1.0f);
                     e.prepare();
 
-                    const auto latency = e.latency();
+                    const auto latency = e.latency (hostBypass);
                     const auto input = noise (8192, 0.9f);
                     auto output = input;
                     e.run (output, hostBypass);
