@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -497,6 +498,25 @@ Settings tapeOnly (const Settings& settings)
     return kept;
 }
 
+// What the drum-buss section does to the level with the tape standing still. The same for every
+// modulation, so it is worked out once per section, mix, rate and frequency.
+double sectionGainWithoutModulation (const Settings& settings, float mix, double sampleRate, double frequency)
+{
+    const auto still = withoutModulation (settings);
+    std::ostringstream key;
+    for (const auto& s : still)
+        key << s.id << '=' << s.value << ' ';
+    key << mix << ' ' << sampleRate << ' ' << frequency;
+
+    static std::map<std::string, double> known;
+    if (const auto found = known.find (key.str()); found != known.end())
+        return found->second;
+
+    const auto gain = meanOf (envelopeDb (still, mix, sampleRate, frequency)) - meanOf (envelopeDb (tapeOnly (still), mix, sampleRate, frequency));
+    known.emplace (key.str(), gain);
+    return gain;
+}
+
 class AutomationTransitionTapeMix : public testing::TestWithParam<std::tuple<size_t, double>>
 {
 };
@@ -511,9 +531,7 @@ TEST_P (AutomationTransitionTapeMix, ModulatedTapeMixesWithoutFlanging)
     {
         const auto mixed = envelopeDb (row.settings, row.mix, sampleRate, f);
         const auto reference = envelopeDb (tapeOnly (row.settings), row.mix, sampleRate, f);
-        // What the section does to the level with the tape standing still.
-        const auto sectionGain = meanOf (envelopeDb (withoutModulation (row.settings), row.mix, sampleRate, f))
-                                 - meanOf (envelopeDb (withoutModulation (tapeOnly (row.settings)), row.mix, sampleRate, f));
+        const auto sectionGain = sectionGainWithoutModulation (row.settings, row.mix, sampleRate, f);
 
         for (size_t i = 0; i < mixed.size(); ++i)
         {
