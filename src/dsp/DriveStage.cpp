@@ -258,11 +258,44 @@ void DriveStage::reset() noexcept
     dryMatchedLength = 0;
     dryCopyRunning = false;
 
+    settleMode();
     fade = 0.0f;
     running = false;
     dryFadeStart = 0.0f;
     dryFadeRising = false;
     freshStart = true;
+}
+
+void DriveStage::setMode (int newMode) noexcept
+{
+    requestedMode = juce::jlimit (0, 3, newMode);
+
+    // Unheard, the curve may change at once.
+    if (! running)
+    {
+        settleMode();
+        return;
+    }
+
+    if (modeFade >= 1.0f && requestedMode != mode)
+    {
+        fadingFromMode = mode;
+        mode = requestedMode;
+        modeFade = 0.0f;
+
+        // The pre-shelf has not run since Hard was last heard: it starts clear, under the fade.
+        if (mode == hard)
+        {
+            preShelf0.reset();
+            preShelfOthers.reset();
+        }
+    }
+}
+
+void DriveStage::settleMode() noexcept
+{
+    mode = fadingFromMode = requestedMode;
+    modeFade = 1.0f;
 }
 
 float DriveStage::nextFade (float value, bool rising) const noexcept
@@ -406,7 +439,12 @@ void DriveStage::runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool
         constantGain = gainForDrive (driveRamp.getCurrentValue());
     }
 
-    switch (mode)
+    if (modeFade < 1.0f)
+    {
+        // The fade is timed in base-rate samples, whatever the oversampling factor.
+        crossfadeCurves (up, rampMoving, constantGain, fadeStep * static_cast<float> (chunk.getNumSamples()) / static_cast<float> (numUp));
+    }
+    else switch (mode)
     {
         case medium: shapeChannels<medium> (up, rampMoving, constantGain); break;
         case hard: shapeChannels<hard> (up, rampMoving, constantGain); break;
@@ -466,6 +504,43 @@ void DriveStage::shapeChannels (const juce::dsp::AudioBlock<float>& up, bool ram
             auto* data = up.getChannelPointer (ch);
             data[i] = shapeSample<curveMode> (data[i], gainAt (i), compensationAt (i), preShelfOthers, dcBlockerOthers);
         }
+}
+
+void DriveStage::crossfadeCurves (const juce::dsp::AudioBlock<float>& up, bool rampMoving, float constantGain, float step) noexcept
+{
+    // Both curves run on the same input (the Hard one after its pre-shelf) and their outputs
+    // are blended before the DC blocker, sample by sample: a change of curve is not a step.
+    const auto numUp = up.getNumSamples();
+    const auto channels = up.getNumChannels();
+    const auto constantCompensation = 1.0f / std::sqrt (constantGain);
+    const auto shelved = mode == hard || fadingFromMode == hard;
+
+    const auto shaped = [] (int curveMode, float x, float gain, float compensation) noexcept {
+        return gain < shapingThreshold ? x : curve (curveMode, gain * x) * compensation;
+    };
+
+    auto weight = modeFade;
+    for (size_t i = 0; i < numUp; ++i)
+    {
+        weight = std::min (1.0f, weight + step);
+        const auto blend = fadeCurve (weight);
+        const auto gain = rampMoving ? rampGains[i] : constantGain;
+        const auto compensation = rampMoving ? rampCompensations[i] : constantCompensation;
+
+        for (size_t ch = 0; ch < channels; ++ch)
+        {
+            auto* data = up.getChannelPointer (ch);
+            const auto x = data[i];
+            const auto s = shelved ? (ch == 0 ? preShelf0 : preShelfOthers).processSample (x) : x;
+            const auto from = shaped (fadingFromMode, fadingFromMode == hard ? s : x, gain, compensation);
+            const auto to = shaped (mode, mode == hard ? s : x, gain, compensation);
+            data[i] = (ch == 0 ? dcBlocker0 : dcBlockerOthers).processSample (from + blend * (to - from));
+        }
+    }
+
+    modeFade = weight;
+    if (modeFade >= 1.0f)
+        setMode (requestedMode); // one asked for meanwhile
 }
 
 void DriveStage::captureDry (const juce::dsp::AudioBlock<const float>& undelayed) noexcept

@@ -42,7 +42,9 @@ public:
     /** Target of the 20 ms drive ramp (0..100); a new ramp starts only when the target changes. */
     void setDrive (float newDrive) noexcept { driveRamp.setTargetValue (newDrive); }
 
-    void setMode (int newMode) noexcept { mode = juce::jlimit (0, 3, newMode); }
+    /** A new curve takes over in a 20 ms crossfade while the drive is heard; one asked for
+        during a crossfade follows when it ends. */
+    void setMode (int newMode) noexcept;
 
     /** True while the oversampled path is heard, fully or in its fade. */
     bool isActive() const noexcept { return running; }
@@ -87,6 +89,9 @@ public:
 private:
     template <int curveMode>
     void shapeChannels (const juce::dsp::AudioBlock<float>& up, bool rampMoving, float constantGain) noexcept;
+
+    void crossfadeCurves (const juce::dsp::AudioBlock<float>& up, bool rampMoving, float constantGain, float step) noexcept;
+    void settleMode() noexcept;
 
     void processChunk (const juce::dsp::AudioBlock<float>& chunk) noexcept;
     void runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool moving) noexcept;
@@ -151,6 +156,9 @@ private:
     int numChannels = 0;
     int latency = 0;
     int mode = soft;
+    int requestedMode = soft;
+    int fadingFromMode = soft;
+    float modeFade = 1.0f; // weight of `mode` against `fadingFromMode`, per base-rate step
     float fadeStep = 1.0f;
     float fade = 0.0f;
     bool running = false;

@@ -20,6 +20,15 @@ void ResamplerModule::reset() noexcept
     settleMix();
 }
 
+void ResamplerModule::restart() noexcept
+{
+    reset();
+    // A phase of a whole step makes the first sample a take, whatever the rate.
+    phase = 1.0f;
+    mix = 0.0f;
+    settleMix();
+}
+
 void ResamplerModule::setMix (float newMix) noexcept
 {
     mix = newMix;
@@ -58,7 +67,7 @@ void ResamplerModule::process (const juce::dsp::AudioBlock<float>& block) noexce
     const auto numChannels = block.getNumChannels();
     const auto numSamples = block.getNumSamples();
 
-    if (numChannels == 0 || numSamples == 0 || (mix < 0.001f && ! mixRamp.isSmoothing()))
+    if (numChannels == 0 || numSamples == 0 || hasFadedOut())
         return;
 
     const auto step = static_cast<float> (std::min (static_cast<double> (targetRate) / sampleRate, 1.0));

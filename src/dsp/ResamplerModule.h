@@ -23,6 +23,13 @@ public:
     /** Settles the mix ramp at the current mix. */
     void settleMix() noexcept;
 
+    /** For a switch-on: forgets the held samples, takes the next input sample at once, and
+        starts the mix from 0, so the next setMix() fades the section in. */
+    void restart() noexcept;
+
+    /** True once the mix has settled at 0: the block passes unchanged. */
+    bool hasFadedOut() const noexcept { return mix < 0.001f && ! mixRamp.isSmoothing(); }
+
     /** Rounds v * 2^(bits - 1) to the nearest integer (an exact half towards zero). */
     static float quantise (float v, float bitDepth) noexcept;
 

@@ -224,31 +224,6 @@ void TapeModule::processQuiet (const juce::dsp::AudioBlock<float>& wet, const ju
     }
 }
 
-void TapeModule::processBypass (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    if (rings.empty())
-        return;
-
-    const auto delay = getBaseDelay();
-
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
-    {
-        const auto readPosition = (writePosition - delay) & mask;
-
-        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-        {
-            auto* data = block.getChannelPointer (ch);
-            const auto x = data[i];
-            ring (ch == 0 ? wet0 : wetOthers)[writePosition] = x;
-            auto* d = ring (ch == 0 ? dry0 : dryOthers);
-            d[writePosition] = x;
-            data[i] = d[readPosition];
-        }
-
-        writePosition = (writePosition + 1) & mask;
-    }
-}
-
 void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept
 {
     if (rings.empty() || wet.getNumChannels() == 0 || wet.getNumSamples() == 0)

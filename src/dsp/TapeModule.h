@@ -29,10 +29,6 @@ public:
     /** Processes the wet block, and the dry block through the same modulated delay. */
     void process (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
 
-    /** The bypass path: delays the block by the base delay through the dry rings, writing
-        both rings so that the tape history stays current. */
-    void processBypass (const juce::dsp::AudioBlock<float>& block) noexcept;
-
     /** The fixed base delay in samples: int(0.022 fs + 0.5). */
     int getBaseDelay() const noexcept;
 

@@ -6,7 +6,7 @@
 // The section hooks of the main chain: the drum buss, tape and resampler run here, each
 // only while its switch is on, scaled by the global macro and its own amount. The dry
 // path and the bypass path are kept aligned with the latency the sections add; a section
-// that switches on or off crossfades from the old alignment to the new one.
+// that switches on or off crossfades from the old alignment to the new one, and so does bypass.
 
 using Vexoran::Param;
 
@@ -109,6 +109,7 @@ void VexoranAudioProcessor::prepareSections (const juce::dsp::ProcessSpec& spec)
     // Sections already on start on, with nothing to fade from.
     drumBussActive = anyDrumBussSectionOn();
     tapeRunning = on (Param::tapeEnabled);
+    resamplerRunning = on (Param::resEnabled);
     drumBussFade.settle (drumBussActive);
     tapeFade.settle (tapeRunning);
     drumBussFading = false;
@@ -145,6 +146,7 @@ void VexoranAudioProcessor::sectionUpkeep (bool bypassed) noexcept
     const auto drumBussWanted = anyDrumBussSectionOn();
     const auto tapeWanted = on (Param::tapeEnabled);
     const auto factor = wantedOversamplingFactor();
+    const auto resamplerWanted = on (Param::resEnabled);
 
     if (bypassed)
     {
@@ -161,10 +163,24 @@ void VexoranAudioProcessor::sectionUpkeep (bool bypassed) noexcept
 
         drumBussActive = drumBussWanted;
         tapeRunning = tapeWanted;
+        resamplerRunning = resamplerWanted;
         drumBussFade.settle (drumBussWanted);
         tapeFade.settle (tapeWanted);
         drumBussFading = false;
         return;
+    }
+
+    // The resampler has no delay: its own mix ramp is its fade. Switched on, it holds nothing
+    // from the last time it ran and rises from a mix of 0; switched off, it runs until the mix
+    // has fallen to 0.
+    if (resamplerWanted && ! resamplerRunning)
+    {
+        resampler.restart();
+        resamplerRunning = true;
+    }
+    else if (! resamplerWanted && resamplerRunning && resampler.hasFadedOut())
+    {
+        resamplerRunning = false;
     }
 
     // A new oversampling factor moves the drum buss's latency: it fades out as if switched
@@ -228,7 +244,7 @@ void VexoranAudioProcessor::configureDrumBuss (float scale) noexcept
     drumBuss.transients = scaled (comp, Param::compTransients, -100.0f, 100.0f);
 }
 
-void VexoranAudioProcessor::processSections (const juce::dsp::AudioBlock<float>& wet) noexcept
+void VexoranAudioProcessor::processSections (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>& dry) noexcept
 {
     const auto macro = raw (Param::magnitude) * 0.01f;
     const auto numSamples = static_cast<int> (wet.getNumSamples());
@@ -253,6 +269,10 @@ void VexoranAudioProcessor::processSections (const juce::dsp::AudioBlock<float>&
             drumBuss.process (wet);
         }
     }
+
+    // The dry path takes the drum buss's delay and phase before the tape, as the wet path does:
+    // the tape modulates both at the same moment, so they reach the mix in phase.
+    alignDryPath (dry);
 
     tapeScale.setTargetValue (raw (Param::tapeMagnitude) * 0.01f * macro);
     resamplerScale.setTargetValue (raw (Param::resMagnitude) * 0.01f * macro);
@@ -311,11 +331,12 @@ void VexoranAudioProcessor::processSectionRange (const juce::dsp::AudioBlock<flo
         }
     }
 
-    if (on (Param::resEnabled))
+    if (resamplerRunning)
     {
+        const auto mix = on (Param::resEnabled) ? raw (Param::resMix) * resamplerScale.getCurrentValue() : 0.0f;
         resampler.targetRate = juce::jlimit (4000.0f, 48000.0f, raw (Param::resSampleRate));
         resampler.bitDepth = juce::jlimit (4.0f, 16.0f, raw (Param::resBitDepth));
-        resampler.setMix (juce::jlimit (0.0f, 100.0f, raw (Param::resMix) * resamplerScale.getCurrentValue()));
+        resampler.setMix (juce::jlimit (0.0f, 100.0f, mix));
         resampler.process (wet);
     }
 }
@@ -339,12 +360,6 @@ void VexoranAudioProcessor::alignDryPath (const juce::dsp::AudioBlock<float>& dr
         crossfade (dry, dryScratch, 0, drumBussWeights.data());
 }
 
-void VexoranAudioProcessor::addBypassDelay (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    if (on (Param::tapeEnabled))
-        tape.processBypass (block);
-}
-
 void VexoranAudioProcessor::resetSections() noexcept
 {
     drumBuss.reset();
@@ -355,6 +370,7 @@ void VexoranAudioProcessor::resetSections() noexcept
     // Whatever was fading lands where its switch is: the modules start again from silence.
     drumBussActive = anyDrumBussSectionOn();
     tapeRunning = on (Param::tapeEnabled);
+    resamplerRunning = on (Param::resEnabled);
     drumBussFade.settle (drumBussActive);
     tapeFade.settle (tapeRunning);
     drumBussFading = false;
@@ -401,4 +417,23 @@ void VexoranAudioProcessor::announceTailChange()
 
     announcedTail = tail;
     updateHostDisplay (ChangeDetails {}.withLatencyChanged (true));
+}
+
+void VexoranAudioProcessor::restartSectionsAfterBypass() noexcept
+{
+    // Whatever the sections held is from before the bypass; the aligned input covers for them
+    // while they fill again (see bypassReturnHold()).
+    drumBuss.reset();
+    tape.reset();
+    resampler.restart();
+    dryDelay.reset();
+    drumBussFading = false;
+}
+
+int VexoranAudioProcessor::bypassReturnHold() const noexcept
+{
+    // As a section switched on: its delay fills, its filters settle. The tape's modulated read
+    // reaches back up to twice its base delay, and it reads what the drum buss wrote.
+    return settleSamples + (anyDrumBussSectionOn() ? drumBuss.getLatencyInSamples() : 0)
+           + (on (Param::tapeEnabled) ? 2 * tape.getBaseDelay() : 0);
 }

@@ -85,6 +85,13 @@ void VexoranAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSi
     dryBuffer.setSize (std::max (2, channels), std::max (1, maximumBlockSize));
     dryDelay.prepare (spec, std::max (1, largestDryPathDelay()));
     dryDelay.reset();
+    alignedInput.setSize (std::max (2, channels), std::max (1, maximumBlockSize));
+    bypassDelay.prepare (spec, std::max (1, largestDryPathDelay() + tape.getBaseDelay()));
+    bypassDelay.reset();
+    processWeights.assign (static_cast<size_t> (std::max (1, maximumBlockSize)), 1.0f);
+    processFade.weight.reset (static_cast<int> (std::floor (rampSeconds * sampleRate)));
+    processFade.settle (! on (Param::bypass));
+    freshStart = true;
 
     updateLatency();
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -110,6 +117,7 @@ void VexoranAudioProcessor::releaseResources()
     resetModules();
     dryDelay.reset();
     dryBuffer.clear();
+    bypassDelay.reset();
 
     preparedSampleRate = 0.0;
     preparedBlockSize = 0;
@@ -129,6 +137,7 @@ void VexoranAudioProcessor::updateLatency() noexcept
     const auto latency = computeSectionLatency();
     latencyToReport.store (latency.total, std::memory_order_relaxed);
     dryDelay.setDelay (latency.dryPathDelay);
+    bypassDelay.setDelay (latency.total);
 }
 
 void VexoranAudioProcessor::timerCallback()
@@ -191,11 +200,12 @@ void VexoranAudioProcessor::processChain (juce::AudioBuffer<float>& buffer) noex
     for (int ch = std::max (0, channels); ch < lastOutput; ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    const auto bypassed = hostBypassActive || on (Param::bypass);
-    sectionUpkeep (bypassed);
+    const auto processing = followBypass (hostBypassActive || on (Param::bypass));
+    sectionUpkeep (! processing);
     updateLatency();
+    captureAlignedInput (buffer, channels);
 
-    if (bypassed)
+    if (! processing)
     {
         processBypassPath (buffer, channels);
         return;
@@ -213,23 +223,84 @@ void VexoranAudioProcessor::processChain (juce::AudioBuffer<float>& buffer) noex
     dryWetSmoother.setTargetValue (dryWetTarget());
     widthSmoother.setTargetValue (raw (Param::stereoWidth) / 100.0f);
 
-    processSections (wet);
+    processSections (wet, blockOf (dryBuffer, channels, numSamples));
 
     for (int ch = 0; ch < channels; ++ch)
         Vexoran::SoftClip::process (buffer.getWritePointer (ch), numSamples);
 
-    alignDryPath (blockOf (dryBuffer, channels, numSamples));
-
     mixWidthAndGain (buffer, channels);
+    fadeWithBypass (buffer, channels);
     guardAndMeter (buffer, channels);
+}
+
+bool VexoranAudioProcessor::followBypass (bool bypassWanted) noexcept
+{
+    // Bypass crossfades with the processed path both ways. Going into bypass, the sections run
+    // on until the processed path has faded out; coming out of a settled bypass they start from
+    // silence, and the aligned input plays on until their delays have filled, as when a section
+    // is switched on.
+    if (freshStart)
+    {
+        freshStart = false;
+        processFade.settle (! bypassWanted);
+    }
+
+    if (bypassWanted)
+    {
+        processFade.fadeTo (false, 0);
+        return ! processFade.hasFadedOut();
+    }
+
+    if (processFade.hasFadedOut())
+    {
+        restartSectionsAfterBypass();
+        processFade.fadeTo (true, bypassReturnHold());
+    }
+    else
+    {
+        processFade.fadeTo (true, 0);
+    }
+    return true;
+}
+
+void VexoranAudioProcessor::captureAlignedInput (const juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    auto aligned = blockOf (alignedInput, channels, numSamples);
+
+    if (buffer.hasBeenCleared())
+        aligned.clear();
+    else
+        for (int ch = 0; ch < channels; ++ch)
+            juce::FloatVectorOperations::copy (aligned.getChannelPointer (static_cast<size_t> (ch)), buffer.getReadPointer (ch), numSamples);
+
+    bypassDelay.process (aligned);
 }
 
 void VexoranAudioProcessor::processBypassPath (juce::AudioBuffer<float>& buffer, int channels) noexcept
 {
-    auto block = blockOf (buffer, channels, buffer.getNumSamples());
-    dryDelay.process (block);
-    addBypassDelay (block);
+    const auto numSamples = buffer.getNumSamples();
+    for (int ch = 0; ch < channels; ++ch)
+        buffer.copyFrom (ch, 0, alignedInput, ch, 0, numSamples);
     guardAndMeter (buffer, channels);
+}
+
+void VexoranAudioProcessor::fadeWithBypass (juce::AudioBuffer<float>& buffer, int channels) noexcept
+{
+    if (! processFade.isPartial())
+        return;
+
+    const auto numSamples = buffer.getNumSamples();
+    for (int i = 0; i < numSamples; ++i)
+        processWeights[static_cast<size_t> (i)] = processFade.next();
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        auto* out = buffer.getWritePointer (ch);
+        const auto* bypassed = alignedInput.getReadPointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = bypassed[i] + processWeights[static_cast<size_t> (i)] * (out[i] - bypassed[i]);
+    }
 }
 
 void VexoranAudioProcessor::copyDryInput (const juce::AudioBuffer<float>& buffer, int channels) noexcept
@@ -385,6 +456,7 @@ void VexoranAudioProcessor::handleNonFiniteOutput (juce::AudioBuffer<float>& buf
     resetModules();
     dryDelay.reset();
     dryBuffer.clear();
+    bypassDelay.reset();
 
     for (int ch = 0; ch < channels; ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());

@@ -75,7 +75,10 @@ private:
     bool on (Vexoran::Param p) const noexcept { return Vexoran::isOn (raw (p)); }
 
     void processChain (juce::AudioBuffer<float>& buffer) noexcept;
+    bool followBypass (bool bypassWanted) noexcept;
+    void captureAlignedInput (const juce::AudioBuffer<float>& buffer, int channels) noexcept;
     void processBypassPath (juce::AudioBuffer<float>& buffer, int channels) noexcept;
+    void fadeWithBypass (juce::AudioBuffer<float>& buffer, int channels) noexcept;
     void copyDryInput (const juce::AudioBuffer<float>& buffer, int channels) noexcept;
     void applyInputGain (juce::AudioBuffer<float>& buffer, int channels) noexcept;
     void updateEQSettings() noexcept;
@@ -97,12 +100,13 @@ private:
     int largestDryPathDelay() const noexcept;
     SectionLatency computeSectionLatency() const noexcept;
     void sectionUpkeep (bool bypassed) noexcept;
-    void processSections (const juce::dsp::AudioBlock<float>& wet) noexcept;
+    void processSections (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>& dry) noexcept;
     void processSectionRange (const juce::dsp::AudioBlock<float>& wet, int offset, float depthScale) noexcept;
     void alignDryPath (const juce::dsp::AudioBlock<float>& dry) noexcept;
-    void addBypassDelay (const juce::dsp::AudioBlock<float>& block) noexcept;
     void resetSections() noexcept;
     void announceTailChange();
+    void restartSectionsAfterBypass() noexcept;
+    int bypassReturnHold() const noexcept;
     bool anyDrumBussSectionOn() const noexcept;
     int wantedOversamplingFactor() const noexcept;
     void configureDrumBuss (float scale) noexcept;
@@ -140,13 +144,22 @@ private:
     bool drumBussActive = false; // the drum buss runs: on, or fading in or out
     bool tapeRunning = false;    // the tape runs: on, or fading in or out
     bool drumBussFading = false; // this block crossfades the drum buss's alignment
+    bool resamplerRunning = false; // the resampler runs: on, or fading out on its mix ramp
     AlignmentFade drumBussFade, tapeFade;
+    // Weight of the processed path against the bypass path; the sections rest only once it is 0.
+    AlignmentFade processFade;
+    bool freshStart = true; // nothing heard since prepare: the first block's bypass state lands at once
     int settleSamples = 0; // how long a section switched on runs before its fade-in begins, besides its delay
     juce::LinearSmoothedValue<float> tapeScale, resamplerScale;
     juce::AudioBuffer<float> wetScratch, dryScratch;
     std::vector<float> drumBussWeights, tapeWeights; // the block's fade weights, shared by the wet and the dry path
+    std::vector<float> processWeights;
     juce::AudioBuffer<float> dryBuffer;
     Vexoran::SampleDelay dryDelay;
+    // The input delayed by the reported latency: what bypass plays. Fed every block, so a
+    // bypass fading in has its history.
+    juce::AudioBuffer<float> alignedInput;
+    Vexoran::SampleDelay bypassDelay;
 
     bool hostBypassActive = false;
     std::atomic<int> latencyToReport { 0 };

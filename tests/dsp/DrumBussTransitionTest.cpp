@@ -96,6 +96,10 @@ std::vector<Transition> transitions()
         { "Boom Solo off", [] (DrumBussModule& m) { m.boomAmount = 40.0f; m.boomSolo = true; }, [] (DrumBussModule& m) { m.boomSolo = false; } },
         { "Drive 50 -> 0", [] (DrumBussModule& m) { m.driveMode = DriveStage::soft; m.setDrive (50.0f); }, [] (DrumBussModule& m) { m.setDrive (0.0f); } },
         { "Drive 0 -> 50", [] (DrumBussModule& m) { m.driveMode = DriveStage::soft; }, [] (DrumBussModule& m) { m.setDrive (50.0f); } },
+        // A new curve crossfades with the old one; Hard brings its pre-shelf in under the fade.
+        { "Drive Mode Soft -> Hard", [] (DrumBussModule& m) { m.driveMode = DriveStage::soft; m.setDrive (60.0f); }, [] (DrumBussModule& m) { m.driveMode = DriveStage::hard; } },
+        { "Drive Mode Hard -> Soft", [] (DrumBussModule& m) { m.driveMode = DriveStage::hard; m.setDrive (60.0f); }, [] (DrumBussModule& m) { m.driveMode = DriveStage::soft; } },
+        { "Drive Mode Medium -> Thick Tube", [] (DrumBussModule& m) { m.driveMode = DriveStage::medium; m.setDrive (100.0f); }, [] (DrumBussModule& m) { m.driveMode = DriveStage::thickTube; } },
         // The whole sweep of the knob lands in one block; the amount's own ramp must glide it.
         { "Comp Amount 0 -> 100", nothing, [] (DrumBussModule& m) { m.compressionAmount = 100.0f; } },
         { "Comp Amount 100 -> 20", [] (DrumBussModule& m) { m.compressionAmount = 100.0f; }, [] (DrumBussModule& m) { m.compressionAmount = 20.0f; } },

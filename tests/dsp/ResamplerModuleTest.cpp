@@ -119,3 +119,36 @@ TEST (ResamplerModule, ResetClearsPhaseAndHeldValues)
     EXPECT_EQ (silence.getSample (0, 0), 0.0f); // nothing taken yet: held value is 0 again
     EXPECT_EQ (silence.getSample (1, 2), 0.0f);
 }
+
+TEST (ResamplerModule, RestartTakesAFreshSampleAndFadesInFromNoMix)
+{
+    auto r = prepared (8000.0f, 16.0f, 100.0f, 48000.0);
+    auto before = ramp (2, 10);
+    r.process (juce::dsp::AudioBlock<float> (before)); // holds a sample from the old signal
+
+    r.restart();
+    r.setMix (100.0f);
+    juce::AudioBuffer<float> constant (2, 2000);
+    for (int i = 0; i < 2000; ++i)
+    {
+        constant.setSample (0, i, 0.5f);
+        constant.setSample (1, i, -0.25f);
+    }
+    r.process (juce::dsp::AudioBlock<float> (constant));
+
+    // The first sample is taken, not the old hold: a constant passes unchanged all through
+    // the fade, which ends after 20 ms with the held values exact.
+    for (int i = 0; i < 2000; ++i)
+    {
+        ASSERT_FLOAT_EQ (constant.getSample (0, i), 0.5f) << i;
+        ASSERT_FLOAT_EQ (constant.getSample (1, i), -0.25f) << i;
+    }
+    EXPECT_FALSE (r.hasFadedOut());
+
+    // The fade itself: half way through, half of a held value against a moving input.
+    r.restart();
+    r.setMix (100.0f);
+    auto moving = ramp (1, 960);
+    r.process (juce::dsp::AudioBlock<float> (moving));
+    EXPECT_NEAR (moving.getSample (0, 479), 0.5f * 0.480f + 0.5f * 0.001f * 475.0f, 0.004f);
+}

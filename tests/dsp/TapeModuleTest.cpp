@@ -180,25 +180,6 @@ TEST (TapeModule, SaturationCompressesLoudSignalsAndResetReturnsToSilence)
     EXPECT_LT (silentWet.getMagnitude (0, 2000), 1e-6f);
 }
 
-TEST (TapeModule, BypassDelaysByTheBaseDelayAndKeepsTheHistory)
-{
-    Tape tape;
-    juce::AudioBuffer<float> a (2, 1500);
-    Vexoran::Testing::fillNoise (a, 0.5f, 9);
-    const auto input = a;
-    tape.module.processBypass (juce::dsp::AudioBlock<float> (a));
-    for (int i = 1056; i < 1500; ++i)
-        ASSERT_EQ (a.getSample (1, i), input.getSample (1, i - 1056));
-
-    // Leaving bypass continues from the same history.
-    juce::AudioBuffer<float> wet (2, 512), dry (2, 512);
-    wet.clear();
-    dry.clear();
-    tape.run (wet, dry);
-    EXPECT_EQ (wet.getSample (0, 0), input.getSample (0, 1500 - 1056));
-    EXPECT_EQ (dry.getSample (0, 0), input.getSample (0, 1500 - 1056));
-}
-
 namespace
 {
 struct TapeSettings

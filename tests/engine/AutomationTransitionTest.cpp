@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // The whole plug-in under automation: a control that moves while a sine plays must not
@@ -26,10 +30,23 @@ using Settings = std::vector<Setting>;
 constexpr double rates[] = { 44100.0, 48000.0, 96000.0 };
 constexpr int hostBlock = 512;
 
+// Not a parameter: the host's own bypass, which calls processBlockBypassed instead.
+constexpr const char* hostBypass = "hostBypass";
+
 void apply (VexoranAudioProcessor& processor, const Settings& settings)
 {
     for (const auto& s : settings)
-        setParameter (processor.getParameters(), s.id, s.value);
+        if (std::string_view (s.id) != hostBypass)
+            setParameter (processor.getParameters(), s.id, s.value);
+}
+
+// The host's bypass as the settings leave it, or as it was.
+bool hostBypassIn (const Settings& settings, bool current)
+{
+    for (const auto& s : settings)
+        if (std::string_view (s.id) == hostBypass)
+            current = s.value >= 0.5f;
+    return current;
 }
 
 double peakDb (double gain) { return 20.0 * std::log10 (std::max (gain, 1.0e-12)); }
@@ -45,6 +62,9 @@ constexpr double moveTime = 0.4;   // `from` gives way to `to`
 constexpr double sweepTime = 0.3;
 constexpr double afterTime = 0.3;  // long enough for a section's warm-up and every ramp
 constexpr double maxSecondDifference = 0.01; // a clean 200 Hz sine at 0.4 has 0.0003
+// A setting whose held sound is itself steppy (the resampler's held samples) may step as
+// hard as that in a move, and a little harder, but not jump.
+constexpr double steadyStepMargin = 1.5;
 constexpr double maxBurstDb = 6.0;
 // Below -60 dBFS a burst above 8 kHz is inaudible under the sine; a steady state that is
 // quieter than that is measured against this floor.
@@ -97,7 +117,9 @@ Figures renderTransition (const Transition& row, double sampleRate, Schedule sch
     VexoranAudioProcessor processor;
     processor.setRandomSeed (7);
     apply (processor, row.base);
-    apply (processor, schedule == Schedule::holdTo ? row.to : (row.before.empty() ? row.from : row.before));
+    const auto& first = schedule == Schedule::holdTo ? row.to : (row.before.empty() ? row.from : row.before);
+    apply (processor, first);
+    auto bypassedByHost = hostBypassIn (row.base, hostBypassIn (first, false));
     processor.prepareToPlay (sampleRate, hostBlock);
 
     const auto duration = moveTime + (row.sweep ? sweepTime : 0.0) + afterTime;
@@ -124,13 +146,17 @@ Figures renderTransition (const Transition& row, double sampleRate, Schedule sch
         if (schedule != Schedule::holdTo && ! fromApplied && t >= fromTime)
         {
             apply (processor, row.from);
+            bypassedByHost = hostBypassIn (row.from, bypassedByHost);
             fromApplied = true;
         }
 
         if (schedule == Schedule::move && t >= moveTime)
         {
             if (! row.sweep)
+            {
                 apply (processor, row.to);
+                bypassedByHost = hostBypassIn (row.to, bypassedByHost);
+            }
             else
                 for (size_t i = 0; i < row.to.size(); ++i)
                     setParameter (processor.getParameters(), row.to[i].id,
@@ -138,7 +164,10 @@ Figures renderTransition (const Transition& row, double sampleRate, Schedule sch
         }
 
         Vexoran::Testing::fillSine (buffer, sineFrequency, sampleRate, sineLevel, start);
-        processor.processBlock (buffer, midi);
+        if (bypassedByHost)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
 
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -164,6 +193,10 @@ Figures renderTransition (const Transition& row, double sampleRate, Schedule sch
 
 const std::vector<Transition>& transitions()
 {
+    static const Settings driveAndComp { { "distEnabled", 1 }, { "distDrive", 60 }, { "compEnabled", 1 }, { "compAmount", 50 } };
+    static const Settings withTape { { "distEnabled", 1 }, { "distDrive", 60 }, { "compEnabled", 1 }, { "compAmount", 50 },
+                                     { "tapeEnabled", 1 }, { "tapeSat", 30 }, { "tapeFlutter", 40 } };
+    static const Settings resampler { { "resMix", 100 }, { "resSampleRate", 8000 } };
     static const std::vector<Transition> rows {
         // The band stage takes over from the plain delay, and gives way to it.
         transition ("TransientsOn", { { "compEnabled", 1 } }, { { "compTransients", 0 } }, { { "compTransients", 10 } }),
@@ -200,6 +233,25 @@ const std::vector<Transition>& transitions()
         transition ("CompOff", { { "compAmount", 30 } }, { { "compEnabled", 1 } }, { { "compEnabled", 0 } }),
         transition ("TapeOn", { { "tapeSat", 30 } }, { { "tapeEnabled", 0 } }, { { "tapeEnabled", 1 } }),
         transition ("TapeOff", { { "tapeSat", 30 } }, { { "tapeEnabled", 1 } }, { { "tapeEnabled", 0 } }),
+        // Both bypasses crossfade with the latency-aligned input: from the start, and after the
+        // sections have run (their state is then from before the bypass).
+        transition ("BypassOff", driveAndComp, { { "bypass", 1 } }, { { "bypass", 0 } }),
+        transition ("BypassOn", driveAndComp, { { "bypass", 0 } }, { { "bypass", 1 } }),
+        transition ("BypassOffAfterRunning", driveAndComp, { { "bypass", 1 } }, { { "bypass", 0 } }, Move::step, { { "bypass", 0 } }),
+        transition ("BypassOffWithTape", withTape, { { "bypass", 1 } }, { { "bypass", 0 } }, Move::step, { { "bypass", 0 } }),
+        transition ("HostBypassOff", driveAndComp, { { hostBypass, 1 } }, { { hostBypass, 0 } }),
+        transition ("HostBypassOn", driveAndComp, { { hostBypass, 0 } }, { { hostBypass, 1 } }),
+        transition ("HostBypassOffAfterRunning", driveAndComp, { { hostBypass, 1 } }, { { hostBypass, 0 } }, Move::step, { { hostBypass, 0 } }),
+        transition ("HostBypassOnWithTape", withTape, { { hostBypass, 0 } }, { { hostBypass, 1 } }),
+        // The resampler fades in and out; switched on again, it holds nothing from before.
+        transition ("ResamplerOn", resampler, { { "resEnabled", 0 } }, { { "resEnabled", 1 } }),
+        transition ("ResamplerBackOn", resampler, { { "resEnabled", 0 } }, { { "resEnabled", 1 } }, Move::step, { { "resEnabled", 1 } }),
+        transition ("ResamplerOff", resampler, { { "resEnabled", 1 } }, { { "resEnabled", 0 } }),
+        // The drive's curves crossfade, the Hard mode's pre-shelf with them.
+        transition ("DriveModeSoftToHard", { { "distEnabled", 1 }, { "distDrive", 60 } }, { { "distMode", 0 } }, { { "distMode", 2 } }),
+        transition ("DriveModeHardToSoft", { { "distEnabled", 1 }, { "distDrive", 60 } }, { { "distMode", 2 } }, { { "distMode", 0 } }),
+        transition ("DriveModeMediumToThickTube", { { "distEnabled", 1 }, { "distDrive", 100 } }, { { "distMode", 1 } }, { { "distMode", 3 } }),
+        transition ("DriveModeSweep", { { "distEnabled", 1 }, { "distDrive", 100 } }, { { "distMode", 0 } }, { { "distMode", 3 } }, Move::sweep),
     };
     return rows;
 }
@@ -219,12 +271,16 @@ TEST_P (AutomationTransition, MovesWithoutAClick)
 
     const auto steadyBurst = std::max ({ heldFrom.burst, heldTo.burst, burstFloor });
     const auto burstDb = peakDb (moved.burst) - peakDb (steadyBurst);
+    const auto steadySecondDifference = std::max (heldFrom.secondDifference, heldTo.secondDifference);
 
     RecordProperty ("secondDifference", std::to_string (moved.secondDifference));
+    RecordProperty ("heldSecondDifference", std::to_string (steadySecondDifference));
     RecordProperty ("burstAboveSteadyDb", std::to_string (burstDb));
     RecordProperty ("burstDbfs", std::to_string (peakDb (moved.burst)));
+    RecordProperty ("heldBurstDbfs", std::to_string (peakDb (std::max (heldFrom.burst, heldTo.burst))));
 
-    EXPECT_LT (moved.secondDifference, maxSecondDifference);
+    EXPECT_LT (moved.secondDifference, std::max (maxSecondDifference, steadyStepMargin * steadySecondDifference))
+        << "held: " << steadySecondDifference;
     EXPECT_LE (burstDb, maxBurstDb) << "burst at " << peakDb (moved.burst) << " dBFS, steady at " << peakDb (steadyBurst) << " dBFS";
 }
 
@@ -338,6 +394,170 @@ INSTANTIATE_TEST_SUITE_P (Rows, AutomationTransitionMix,
                           [] (const auto& info) {
                               return std::string (mixRows()[std::get<0> (info.param)].name) + "_" + rateName (std::get<1> (info.param));
                           });
+
+//==============================================================================
+// The same promise with the tape's pitch modulation in the chain: the tape moves the dry path
+// through the same modulated delay as the wet path, so a drum-buss section before it must not
+// turn the mix into a flanger. A tone's envelope through the modulated tape is not flat on its
+// own (the read position's interpolation loses a little, more at some fractions than at others),
+// so each short frame is held against the same frame without the drum-buss section: adding the
+// section may change the level only as it does without modulation, within the mix table's 0.5 dB.
+
+struct TapeMixRow
+{
+    std::string name;
+    Settings settings;
+    float mix;
+};
+
+const std::vector<TapeMixRow>& tapeMixRows()
+{
+    static const std::vector<TapeMixRow> rows = [] {
+        const std::pair<const char*, Setting> modulations[] = { { "Wow", { "tapeWow", 100 } },
+                                                                { "Flutter", { "tapeFlutter", 100 } },
+                                                                { "Flux", { "tapeFlux", 100 } } };
+        const std::pair<const char*, Settings> stages[] = {
+            { "Comp", { { "compEnabled", 1 }, { "compAmount", 0 } } },
+            { "Drive", { { "distEnabled", 1 }, { "distDrive", 5 }, { "distMode", 0 } } },
+            { "BandStage", { { "compEnabled", 1 }, { "compAmount", 0 }, { "compTransients", 10 } } },
+        };
+
+        std::vector<TapeMixRow> made;
+        for (const auto& [modulationName, modulation] : modulations)
+            for (const auto& [stageName, stage] : stages)
+                for (const float mix : { 25.0f, 50.0f, 75.0f })
+                {
+                    Settings settings { { "tapeEnabled", 1 }, modulation };
+                    settings.insert (settings.end(), stage.begin(), stage.end());
+                    made.push_back ({ std::string (modulationName) + stageName + std::to_string (static_cast<int> (mix)), settings, mix });
+                }
+        return made;
+    }();
+    return rows;
+}
+
+// A tone's envelope relative to its input level, in dB per frame of at least 12 periods,
+// after the tape's delay and the modulation have settled.
+std::vector<double> envelopeDb (const Settings& settings, float mix, double sampleRate, double frequency)
+{
+    VexoranAudioProcessor processor;
+    processor.setRandomSeed (5); // every render with the tape then moves it the same way
+    apply (processor, settings);
+    setParameter (processor.getParameters(), "masterDryWet", mix);
+    processor.prepareToPlay (sampleRate, hostBlock);
+
+    constexpr float level = 0.1f;
+    const auto settle = static_cast<int> (0.1 * sampleRate);
+    const auto frame = static_cast<int> (std::ceil (std::max (0.001, 12.0 / frequency) * sampleRate));
+    const auto frames = static_cast<int> (0.25 * sampleRate) / frame;
+    const auto numSamples = settle + frames * frame;
+
+    std::vector<double> energy (static_cast<size_t> (frames), 0.0);
+    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < numSamples; start += hostBlock)
+    {
+        Vexoran::Testing::fillSine (buffer, frequency, sampleRate, level, start);
+        processor.processBlock (buffer, midi);
+        for (int i = 0; i < hostBlock; ++i)
+        {
+            const auto n = start + i - settle;
+            if (n >= 0 && n < frames * frame)
+                energy[static_cast<size_t> (n / frame)] += static_cast<double> (buffer.getSample (0, i)) * buffer.getSample (0, i);
+        }
+    }
+
+    std::vector<double> decibels;
+    for (const auto e : energy)
+        decibels.push_back (peakDb (std::sqrt (2.0 * e / frame) / level));
+    return decibels;
+}
+
+double meanOf (const std::vector<double>& values)
+{
+    double sum = 0.0;
+    for (const auto v : values)
+        sum += v;
+    return sum / static_cast<double> (std::max<size_t> (1, values.size()));
+}
+
+Settings withoutModulation (Settings settings)
+{
+    for (auto& s : settings)
+        if (std::string_view (s.id) == "tapeWow" || std::string_view (s.id) == "tapeFlutter" || std::string_view (s.id) == "tapeFlux")
+            s.value = 0.0f;
+    return settings;
+}
+
+Settings tapeOnly (const Settings& settings)
+{
+    Settings kept;
+    for (const auto& s : settings)
+        if (std::string_view (s.id).rfind ("tape", 0) == 0)
+            kept.push_back (s);
+    return kept;
+}
+
+// What the drum-buss section does to the level with the tape standing still. The same for every
+// modulation, so it is worked out once per section, mix, rate and frequency.
+double sectionGainWithoutModulation (const Settings& settings, float mix, double sampleRate, double frequency)
+{
+    const auto still = withoutModulation (settings);
+    std::ostringstream key;
+    for (const auto& s : still)
+        key << s.id << '=' << s.value << ' ';
+    key << mix << ' ' << sampleRate << ' ' << frequency;
+
+    static std::map<std::string, double> known;
+    if (const auto found = known.find (key.str()); found != known.end())
+        return found->second;
+
+    const auto gain = meanOf (envelopeDb (still, mix, sampleRate, frequency)) - meanOf (envelopeDb (tapeOnly (still), mix, sampleRate, frequency));
+    known.emplace (key.str(), gain);
+    return gain;
+}
+
+class AutomationTransitionTapeMix : public testing::TestWithParam<std::tuple<size_t, double>>
+{
+};
+
+TEST_P (AutomationTransitionTapeMix, ModulatedTapeMixesWithoutFlanging)
+{
+    const auto& row = tapeMixRows()[std::get<0> (GetParam())];
+    const auto sampleRate = std::get<1> (GetParam());
+
+    double worst = 0.0, worstFrequency = 0.0;
+    for (const auto f : { 6000.0, std::min (15000.0, 0.9 * sampleRate / 2.0) })
+    {
+        const auto mixed = envelopeDb (row.settings, row.mix, sampleRate, f);
+        const auto reference = envelopeDb (tapeOnly (row.settings), row.mix, sampleRate, f);
+        const auto sectionGain = sectionGainWithoutModulation (row.settings, row.mix, sampleRate, f);
+
+        for (size_t i = 0; i < mixed.size(); ++i)
+        {
+            const auto deviation = mixed[i] - reference[i] - sectionGain;
+            if (std::abs (deviation) > std::abs (worst))
+            {
+                worst = deviation;
+                worstFrequency = f;
+            }
+        }
+
+        if (f >= 15000.0)
+        {
+            RecordProperty ("envelopeMinimumDb15k", std::to_string (*std::min_element (mixed.begin(), mixed.end())));
+            RecordProperty ("envelopeMeanDb15k", std::to_string (meanOf (mixed)));
+        }
+    }
+
+    RecordProperty ("worstDeviationDb", std::to_string (worst));
+    RecordProperty ("worstFrequencyHz", std::to_string (worstFrequency));
+    EXPECT_LE (std::abs (worst), 0.5) << worst << " dB at " << worstFrequency << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P (Rows, AutomationTransitionTapeMix,
+                          testing::Combine (testing::Range (size_t { 0 }, tapeMixRows().size()), testing::ValuesIn (rates)),
+                          [] (const auto& info) { return tapeMixRows()[std::get<0> (info.param)].name + "_" + rateName (std::get<1> (info.param)); });
 
 //==============================================================================
 // The demo drum loop with every section on, rendered whole: one sample of 1e30 must leave no

@@ -379,3 +379,28 @@ TEST_F (Processor, EverySectionRunsWithoutAllocatingOrLocking)
     set ("tapeEnabled", 1.0f);
     guardedBlocks (1);
 }
+
+TEST_F (Processor, BypassFadesNeitherAllocateNorLock)
+{
+    if (! Vexoran::Testing::RealtimeGuard::isAvailable())
+        GTEST_SKIP() << "allocation counting is unavailable under a sanitizer";
+
+    for (const auto* id : { "compEnabled", "distEnabled", "tapeEnabled", "resEnabled" })
+        set (id, 1.0f);
+    set ("distDrive", 60.0f);
+    set ("tapeFlutter", 50.0f);
+    set ("resMix", 50.0f);
+    prepare (512);
+
+    auto block = noise (512);
+    run (block);
+
+    // Into bypass until the processed path has faded out, and out of it until it has faded in.
+    Vexoran::Testing::RealtimeGuard guard;
+    for (int i = 0; i < 4; ++i)
+        processor.processBlockBypassed (block, midi);
+    for (int i = 0; i < 12; ++i)
+        processor.processBlock (block, midi);
+    EXPECT_EQ (guard.allocations(), 0);
+    EXPECT_EQ (guard.locks(), 0);
+}

@@ -44,11 +44,16 @@ struct Engine
         }
     }
 
-    int latency()
+    // Runs a block of silence the way the host then goes on (a host switching its bypass in
+    // between would hear the crossfade), and reads the latency.
+    int latency (bool hostBypass = false)
     {
         juce::AudioBuffer<float> silence (2, blockSize);
         silence.clear();
-        processor.processBlock (silence, midi);
+        if (hostBypass)
+            processor.processBlockBypassed (silence, midi);
+        else
+            processor.processBlock (silence, midi);
         return processor.getLatencyToReport();
     }
 };
@@ -146,7 +151,7 @@ TEST (SectionControl, BypassesDelayTheInputByTheReportedLatencyInEveryCombinatio
                         e.set ("bypass", 1.0f);
                     e.prepare();
 
-                    const auto latency = e.latency();
+                    const auto latency = e.latency (hostBypass);
                     const auto input = noise (8192, 0.9f);
                     auto output = input;
                     e.run (output, hostBypass);
@@ -284,4 +289,49 @@ TEST (SectionControl, PublishesTheCompressorsGainReduction)
     auto more = noise (4096);
     e.run (more);
     EXPECT_EQ (e.processor.getGainReductionDb(), 0.0f);
+}
+
+TEST (SectionControl, LeavingBypassPlaysTheAlignedInputUntilTheSectionsHaveRefilled)
+{
+    for (const bool hostBypass : { false, true })
+    {
+        SCOPED_TRACE (hostBypass ? "host bypass" : "bypass parameter");
+        Engine e;
+        e.set ("distEnabled", 1.0f).set ("distDrive", 60.0f).set ("compEnabled", 1.0f).set ("compAmount", 50.0f).prepare();
+        const auto latency = e.latency();
+
+        // Processed, then bypassed long enough for the fade to settle, then processed again.
+        const auto input = noise (12 * blockSize);
+        auto output = input;
+        const auto block = [&] (int index) {
+            return juce::AudioBuffer<float> (output.getArrayOfWritePointers(), 2, index * blockSize, blockSize);
+        };
+        for (int i = 0; i < 12; ++i)
+        {
+            const auto bypassed = i >= 2 && i < 6;
+            if (! hostBypass)
+                e.set ("bypass", bypassed ? 1.0f : 0.0f);
+            auto view = block (i);
+            if (hostBypass && bypassed)
+                e.processor.processBlockBypassed (view, e.midi);
+            else
+                e.processor.processBlock (view, e.midi);
+        }
+
+        // While the sections fill again from silence, the aligned input plays on: no stale
+        // sample from before the bypass and no silence.
+        const auto leave = 6 * blockSize;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = leave; i < leave + latency + 200; ++i)
+                ASSERT_EQ (output.getSample (ch, i), input.getSample (ch, i - latency)) << "sample " << i - leave << " after leaving";
+
+        int longestSilence = 0;
+        for (int i = 0, run = 0; i < output.getNumSamples(); ++i)
+        {
+            run = output.getSample (0, i) == 0.0f ? run + 1 : 0;
+            if (i > latency)
+                longestSilence = std::max (longestSilence, run);
+        }
+        EXPECT_LT (longestSilence, 2);
+    }
 }

@@ -236,6 +236,35 @@ TEST_F (HostedVST3, HostBypassPassesTheInputThrough)
     EXPECT_EQ (maximumDifference (input, output, 0, input.getNumSamples()), 0.0f);
 }
 
+TEST_F (HostedVST3, BothBypassesCrossfadeWithoutAClick)
+{
+    for (const auto& [name, value] : { std::pair { "Comp On", "On" }, { "Comp Amount", "50" }, { "Dist On", "On" }, { "Drive", "60" } })
+        ASSERT_TRUE (setParameterFromText (*plugin, name, value)) << name;
+
+    // A 200 Hz sine at 0.4: the host's bypass on and off, then the plug-in's own.
+    const auto length = static_cast<int> (1.2 * fs);
+    juce::AudioBuffer<float> audio (2, length);
+    Vexoran::Testing::fillSine (audio, 200.0, fs, 0.4f);
+    auto* hostBypass = plugin->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start + blockSize <= length; start += blockSize)
+    {
+        const auto t = start / fs;
+        hostBypass->setValueNotifyingHost (t >= 0.3 && t < 0.6 ? 1.0f : 0.0f);
+        ASSERT_TRUE (setParameterFromText (*plugin, "Bypass", t >= 0.8 && t < 1.0 ? "On" : "Off"));
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, blockSize);
+        plugin->processBlock (view, midi);
+    }
+
+    // From well after the sections came on; a clean sine like this one has 0.0003.
+    double largest = 0.0;
+    for (int i = static_cast<int> (0.25 * fs); i + 1 < length / blockSize * blockSize; ++i)
+        largest = std::max (largest, std::abs (static_cast<double> (audio.getSample (0, i + 1)) - 2.0 * audio.getSample (0, i) + audio.getSample (0, i - 1)));
+    EXPECT_LT (largest, 0.01);
+}
+
 TEST_F (HostedVST3, StateRoundTripKeepsEveryParameterThePresetNameAndItsChangedMark)
 {
     const auto& params = plugin->getParameters();
