@@ -222,14 +222,12 @@ void DialLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
     auto iconSpaceUsed = 0;
     if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
     {
-        auto iconSize = juce::jmin (alertIconWidth + 50, bounds.getHeight() + 20);
-        if (alert.containsAnyExtraComponents() || alert.getNumButtons() > 2)
-            iconSize = juce::jmin (iconSize, textArea.getHeight() + 50);
+        // A small sign inside the border, beside the title: the framework's large one cut off
+        // by the corner reads as a drawing fault on the window's paper.
+        const auto iconSize = juce::jmin (alertIconWidth - 30, juce::jmax (24, textArea.getHeight()));
         const auto warning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
-        juce::Graphics::ScopedSaveState clipped (g);
-        g.reduceClipRegion (bounds.reduced (2));
-        g.setColour (colour (warning ? Palette::red : Palette::amber).withAlpha (warning ? 0.4f : 0.55f));
-        g.fillPath (alertIcon (alert.getAlertType(), { iconSize / -10, iconSize / -10, iconSize, iconSize }));
+        g.setColour (colour (warning ? Palette::red : Palette::amber).withAlpha (0.85f));
+        g.fillPath (alertIcon (alert.getAlertType(), { 18, 26, iconSize, iconSize }));
         iconSpaceUsed = alertIconWidth;
     }
 

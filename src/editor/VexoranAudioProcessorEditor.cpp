@@ -115,6 +115,9 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     presetName = presets.getCurrentPresetName();
     presetShownDirty = presets.isDirty();
     addMouseListener (&hoverTracker, true);
+    // The window itself holds the keyboard focus its controls never take: keys still go on to the
+    // host (keyPressed uses none), and a menu it opens knows it belongs to a focused window.
+    setWantsKeyboardFocus (true);
 
     setResizable (true, true);
     setResizeLimits (E::minWidth, E::minHeight, E::maxWidth, E::maxHeight);

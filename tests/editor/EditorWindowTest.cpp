@@ -369,6 +369,8 @@ TEST_F (EditorWindowTest, AScaleChoiceNeverMakesTheWindowLargerThanTheDisplay)
     EXPECT_LE (rig->editor->getWidth(), userArea.getWidth());
     EXPECT_NEAR ((double) rig->editor->getWidth() / rig->editor->getHeight(), 0.75, 0.005);
     if (userArea.getHeight() >= 1640)
+    {
         EXPECT_EQ (rig->editor->getWidth(), 1200) << "on a display tall enough, 200 % is 200 %";
+    }
 }
 } // namespace

@@ -99,8 +99,19 @@ TEST_F (MainLayout, EveryRectangleRoundsEachEdgeValueHalfToEven)
                 EXPECT_EQ (layout.boundsFor (item.name, size.x, size.y), expected);
             }
 
-            // The EQ slider widens itself by the handle padding; every other control sits exactly on its rectangle.
-            if (item.component != nullptr && item.name != "eqRangeSlider")
+            // The EQ slider and the magnitude slider widen themselves by the overhang of the art
+            // drawn at their ends, their tracks staying on the rectangle; every other control sits
+            // exactly on its rectangle.
+            if (item.name == "magnitude")
+            {
+                auto& slider = dynamic_cast<Vexoran::Editor::InvisibleSlider&> (*item.component);
+                const auto track = slider.getBounds().withTrimmedLeft (slider.getTrackPaddingLeft()).withTrimmedRight (slider.getTrackPaddingRight());
+                EXPECT_NEAR (track.getX(), expected.getX(), 1);
+                EXPECT_NEAR (track.getRight(), expected.getRight(), 1);
+                EXPECT_EQ (slider.getY(), expected.getY());
+                EXPECT_EQ (slider.getHeight(), expected.getHeight());
+            }
+            else if (item.component != nullptr && item.name != "eqRangeSlider")
             {
                 EXPECT_EQ (item.component->getBounds(), expected);
             }
