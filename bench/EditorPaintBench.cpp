@@ -1,6 +1,9 @@
 // What the editor costs on the message thread: one idle timer frame (the tick plus painting
-// exactly what it asked to repaint), one full-window paint, and the memory an open window
-// holds. Run with the art beside the program (Resources/art), as in a plug-in bundle.
+// exactly what it asked to repaint), one full-window paint, the memory an open window holds,
+// and the time from an input event to its painted frame: a Magnitude drag step, the first touch
+// after the static art was released for idling, the window growing into a larger art tier, and
+// the idle window with and without the tape while no audio arrives. Run with the art beside the
+// program (Resources/art), as in a plug-in bundle.
 
 #include "DemoLoop.h"
 #include "editor/VexoranAudioProcessorEditor.h"
@@ -9,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
@@ -23,6 +27,18 @@ constexpr int reelCycleTicks = 200; // a reel frame every third 16 ms tick: all 
 constexpr int blockSize = 512;
 constexpr int samplesPerTick = (int) (Vexoran::Render::demoSampleRate * tickMs / 1000.0);
 constexpr double mebibyte = 1024.0 * 1024.0;
+constexpr int idleReleaseTicks = Vexoran::Art::Limits::idleTicksBeforeRelease + 10;
+
+/** Message-thread decode time in milliseconds since the process started. */
+double messageThreadDecodeMs()
+{
+    return (double) Vexoran::Art::decodeStats().messageThreadNs.load() / 1.0e6;
+}
+
+double workerDecodeMs()
+{
+    return (double) Vexoran::Art::decodeStats().workerNs.load() / 1.0e6;
+}
 
 double residentBytes()
 {
@@ -118,6 +134,14 @@ public:
         juce::Graphics g (target);
         g.reduceClipRegion (areas);
         editor->paintEntireComponent (g, true);
+    }
+
+    /** One timer tick and the paint of what it asked for, as the host's next frame. */
+    void frame()
+    {
+        clock += tickMs;
+        editor->timerCallback();
+        paint (editor->takeRepaintLog());
     }
 
     bool artLoaded() const { return editor->getArt().isStackLoaded() || editor->getArt().getCacheStats().hasComposite; }
@@ -252,7 +276,211 @@ void editorMemory (benchmark::State& state)
     }
     juce::ImageCache::releaseUnusedImages();
 }
+
+/** Times what follows on the message thread and counts it as one event's share: wall time,
+    and the decoding the message thread did meanwhile. */
+struct EventFigures
+{
+    double eventMs = 0.0, decodeMs = 0.0, worstMs = 0.0;
+    int events = 0;
+
+    template <typename Body>
+    void measure (Body&& body)
+    {
+        const auto decodeBefore = messageThreadDecodeMs();
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        eventMs += ms;
+        worstMs = std::max (worstMs, ms);
+        decodeMs += messageThreadDecodeMs() - decodeBefore;
+        ++events;
+    }
+
+    void report (benchmark::State& state) const
+    {
+        const auto n = std::max (1, events);
+        state.counters["event_ms"] = eventMs / n;
+        state.counters["worst_event_ms"] = worstMs;
+        state.counters["msg_decode_ms"] = decodeMs / n;
+    }
+};
+
+// Args: window width. A Magnitude drag step: the parameter moves as the drag writes it, the
+// next timer tick sees the new visual state, and the frame paints what that tick asked for.
+void editorMagnitudeDragStep (benchmark::State& state)
+{
+    OpenWindow window ((int) state.range (0), true, true);
+    window.open();
+    if (! window.artLoaded())
+    {
+        state.SkipWithError ("no art beside the program");
+        return;
+    }
+
+    EventFigures figures;
+    float magnitude = 50.0f, step = 0.7f;
+    for (auto _ : state)
+    {
+        magnitude += step;
+        if (magnitude > 95.0f || magnitude < 20.0f)
+            step = -step;
+        figures.measure ([&]
+                         {
+                             window.set ("magnitude", magnitude);
+                             window.frame();
+                         });
+    }
+    figures.report (state);
+}
+
+// Args: window width, what is touched (0: a module switch, 1: bypass, 2: magnitude). Before each
+// touch the window idles long enough for the static art to be released; the touch is then the
+// parameter change, the next tick and its painted frame.
+void editorFirstTouchAfterIdle (benchmark::State& state)
+{
+    OpenWindow window ((int) state.range (0), true, true);
+    window.open();
+    if (! window.artLoaded())
+    {
+        state.SkipWithError ("no art beside the program");
+        return;
+    }
+
+    EventFigures figures;
+    int touches = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < idleReleaseTicks; ++i)
+            window.frame();
+        juce::ImageCache::releaseUnusedImages();
+        const auto released = ! window.editor->getArt().isStackLoaded();
+        state.ResumeTiming();
+        if (! released)
+        {
+            state.SkipWithError ("the static art was not released after idling");
+            return;
+        }
+
+        const auto odd = (++touches % 2) != 0;
+        figures.measure ([&]
+                         {
+                             switch (state.range (1))
+                             {
+                                 case 0: window.set ("distEnabled", odd ? 0.0f : 1.0f); break;
+                                 case 1: window.set ("bypass", odd ? 1.0f : 0.0f); break;
+                                 default: window.set ("magnitude", odd ? 60.0f : 80.0f); break;
+                             }
+                             window.frame();
+                         });
+    }
+    figures.report (state);
+}
+
+// Args: width before, width after (a larger art tier). The corner drag's step into the larger
+// tier: the new size and the frame painted for it. A fresh window and a cold image cache each
+// time, so the larger tier is never decoded already.
+void editorTierChangeOnResize (benchmark::State& state)
+{
+    EventFigures figures;
+    const auto workerBefore = workerDecodeMs();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::ImageCache::releaseUnusedImages();
+        auto window = std::make_unique<OpenWindow> ((int) state.range (0), true, false);
+        window->open();
+        const auto tierBefore = window->editor->getArt().getStackScale();
+        juce::Image larger (juce::Image::ARGB, (int) state.range (1), (int) state.range (1) * 4 / 3, true);
+        state.ResumeTiming();
+
+        figures.measure ([&]
+                         {
+                             window->target = larger;
+                             window->editor->setSize (larger.getWidth(), larger.getHeight());
+                             window->paint (window->editor->getLocalBounds());
+                         });
+
+        state.PauseTiming();
+        // The frames after it, until the larger tier is in use (at most two seconds of ticks).
+        for (int i = 0; i < 125 && window->editor->getArt().getStackScale() <= tierBefore; ++i)
+        {
+            juce::Thread::sleep (16);
+            window->frame();
+        }
+        state.counters["tier_reached"] = window->editor->getArt().getStackScale();
+        window.reset();
+        state.ResumeTiming();
+    }
+    figures.report (state);
+    state.counters["worker_decode_ms"] = (workerDecodeMs() - workerBefore) / std::max<double> (1.0, (double) state.iterations());
+}
+
+// Args: window width, tape on. The window open with no audio arriving (a second of it played
+// before the window opened): one timer frame, and the share of a core its 16 ms period costs.
+void editorIdleWithoutAudio (benchmark::State& state)
+{
+    OpenWindow window ((int) state.range (0), true, false);
+    window.set ("tapeEnabled", state.range (1) != 0 ? 1.0f : 0.0f);
+    window.open();
+    if (! window.artLoaded())
+    {
+        state.SkipWithError ("no art beside the program");
+        return;
+    }
+
+    double pixels = 0.0, paintedFrames = 0.0, busyMs = 0.0;
+    const auto startFrame = window.editor->getReels().frame;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        window.clock += tickMs;
+        window.editor->timerCallback();
+        const auto log = window.editor->takeRepaintLog();
+        if (! log.isEmpty())
+        {
+            window.paint (log);
+            paintedFrames += 1.0;
+        }
+        busyMs += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        for (const auto& r : log)
+            pixels += (double) r.getWidth() * r.getHeight();
+    }
+
+    const auto frames = (double) state.iterations();
+    state.counters["px_per_frame"] = pixels / frames;
+    state.counters["painted_frames_pct"] = 100.0 * paintedFrames / frames;
+    state.counters["core_pct"] = 100.0 * busyMs / frames / tickMs;
+    state.counters["reel_frames_turned"] = (double) ((window.editor->getReels().frame - startFrame + 61) % 61);
+}
 } // namespace
+
+BENCHMARK (editorMagnitudeDragStep)
+    ->ArgNames ({ "width" })
+    ->Args ({ 600 })
+    ->Args ({ 1200 })
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (0.5);
+
+BENCHMARK (editorFirstTouchAfterIdle)
+    ->ArgNames ({ "width", "touch" })
+    ->ArgsProduct ({ { 600, 1200 }, { 0, 1, 2 } })
+    ->Iterations (4)
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (editorTierChangeOnResize)
+    ->ArgNames ({ "from", "to" })
+    ->Args ({ 600, 660 })
+    ->Args ({ 1200, 1300 })
+    ->Iterations (3)
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (editorIdleWithoutAudio)
+    ->ArgNames ({ "width", "tape" })
+    ->ArgsProduct ({ { 600, 1200 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond)
+    ->MinTime (0.5);
 
 BENCHMARK (editorIdleFrame)
     ->ArgNames ({ "width", "cache", "playing" })

@@ -59,11 +59,43 @@ std::unique_ptr<juce::InputStream> openStream (const ResourceDescriptor& descrip
     return {};
 }
 
-juce::Image decode (const ResourceDescriptor& descriptor)
+/** Adds the time of one decode (with its resampling) to the figures of the thread it ran on. */
+class DecodeTimer
+{
+public:
+    DecodeTimer() : start (juce::Time::getHighResolutionTicks()) {}
+
+    ~DecodeTimer()
+    {
+        const auto ns = (int64_t) (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1.0e9);
+        auto& stats = decodeStats();
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            stats.messageThreadNs += ns;
+            ++stats.messageThreadDecodes;
+        }
+        else
+        {
+            stats.workerNs += ns;
+            ++stats.workerDecodes;
+        }
+    }
+
+private:
+    const juce::int64 start;
+};
+
+juce::Image decodeUntimed (const ResourceDescriptor& descriptor)
 {
     if (auto stream = openStream (descriptor))
         return juce::ImageFileFormat::loadFrom (*stream);
     return {};
+}
+
+juce::Image decode (const ResourceDescriptor& descriptor)
+{
+    const DecodeTimer timer;
+    return decodeUntimed (descriptor);
 }
 } // namespace
 
@@ -186,7 +218,8 @@ juce::Image loadScaled (const ResourceDescriptor& descriptor, float scale)
 
     // There is no thumbnail decoder here: decode with the framework and resample. The full
     // bitmap is only transient and never enters the cache.
-    const auto source = decode (descriptor);
+    const DecodeTimer timer;
+    const auto source = decodeUntimed (descriptor);
     if (source.isNull())
         return loadFull (descriptor);
 
@@ -199,6 +232,12 @@ juce::Image loadScaled (const ResourceDescriptor& descriptor, float scale)
     result.getProperties()->set (Texts::originalImageHadAlpha, source.hasAlphaChannel());
     juce::ImageCache::addImageToCache (result, key);
     return result;
+}
+
+DecodeStats& decodeStats()
+{
+    static DecodeStats stats;
+    return stats;
 }
 
 juce::File artFolderForExecutable (const juce::File& executable)

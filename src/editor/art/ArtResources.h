@@ -83,6 +83,17 @@ juce::Image loadFull (const ResourceDescriptor& descriptor);
 */
 juce::Image loadScaled (const ResourceDescriptor& descriptor, float scale);
 
+/** Time spent decoding and resampling art, split by thread: what a benchmark reads to tell
+    the message thread's share from a worker's. */
+struct DecodeStats
+{
+    std::atomic<int64_t> messageThreadNs { 0 }, workerNs { 0 };
+    std::atomic<int> messageThreadDecodes { 0 }, workerDecodes { 0 };
+};
+
+/** The process's decode figures. */
+DecodeStats& decodeStats();
+
 /** The art folder of a program whose executable is `executable`. Inside a bundle with a
     "Contents" folder (VST3, macOS bundles) it is Contents/Resources/art; beside anything
     else (the LV2 bundle's library, the Standalone, the tools) it is Resources/art next to
