@@ -17,6 +17,7 @@
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -277,32 +278,48 @@ void editorMemory (benchmark::State& state)
     juce::ImageCache::releaseUnusedImages();
 }
 
-/** Times what follows on the message thread and counts it as one event's share: wall time,
-    and the decoding the message thread did meanwhile. */
+/** CPU time of the calling thread in milliseconds: what the message thread spent itself,
+    whatever else the machine is busy with. */
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
+/** Times what follows on the message thread as one event: the thread's CPU time, the wall
+    time, and the decoding the message thread did meanwhile (how many images, and their wall time). */
 struct EventFigures
 {
-    double eventMs = 0.0, decodeMs = 0.0, worstMs = 0.0;
-    int events = 0;
+    double cpuMs = 0.0, worstCpuMs = 0.0, wallMs = 0.0, decodeMs = 0.0;
+    int decodes = 0, events = 0;
 
     template <typename Body>
     void measure (Body&& body)
     {
+        auto& stats = Vexoran::Art::decodeStats();
+        const auto decodesBefore = stats.messageThreadDecodes.load();
         const auto decodeBefore = messageThreadDecodeMs();
+        const auto cpuBefore = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         body();
-        const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-        eventMs += ms;
-        worstMs = std::max (worstMs, ms);
+        wallMs += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        const auto cpu = threadCpuMs() - cpuBefore;
+        cpuMs += cpu;
+        worstCpuMs = std::max (worstCpuMs, cpu);
         decodeMs += messageThreadDecodeMs() - decodeBefore;
+        decodes += stats.messageThreadDecodes.load() - decodesBefore;
         ++events;
     }
 
     void report (benchmark::State& state) const
     {
-        const auto n = std::max (1, events);
-        state.counters["event_ms"] = eventMs / n;
-        state.counters["worst_event_ms"] = worstMs;
-        state.counters["msg_decode_ms"] = decodeMs / n;
+        const auto n = (double) std::max (1, events);
+        state.counters["cpu_ms"] = cpuMs / n;
+        state.counters["worst_cpu_ms"] = worstCpuMs;
+        state.counters["wall_ms"] = wallMs / n;
+        state.counters["msg_decodes"] = decodes / n;
+        state.counters["msg_decode_wall_ms"] = decodeMs / n;
     }
 };
 
@@ -316,6 +333,13 @@ void editorMagnitudeDragStep (benchmark::State& state)
     {
         state.SkipWithError ("no art beside the program");
         return;
+    }
+
+    // The reels' first turn decodes their frames: done before, so that the steps measure the drag.
+    for (int i = 0; i < reelCycleTicks; ++i)
+    {
+        window.tick();
+        window.paint (window.editor->takeRepaintLog());
     }
 
     EventFigures figures;
@@ -414,11 +438,12 @@ void editorTierChangeOnResize (benchmark::State& state)
         state.ResumeTiming();
     }
     figures.report (state);
-    state.counters["worker_decode_ms"] = (workerDecodeMs() - workerBefore) / std::max<double> (1.0, (double) state.iterations());
+    state.counters["worker_decode_wall_ms"] = (workerDecodeMs() - workerBefore) / std::max<double> (1.0, (double) state.iterations());
 }
 
 // Args: window width, tape on. The window open with no audio arriving (a second of it played
-// before the window opened): one timer frame, and the share of a core its 16 ms period costs.
+// before the window opened): one timer frame, and the share of a core its 16 ms period costs
+// (the message thread's CPU time per tick over the tick's 16 ms).
 void editorIdleWithoutAudio (benchmark::State& state)
 {
     OpenWindow window ((int) state.range (0), true, false);
@@ -434,7 +459,7 @@ void editorIdleWithoutAudio (benchmark::State& state)
     const auto startFrame = window.editor->getReels().frame;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = threadCpuMs();
         window.clock += tickMs;
         window.editor->timerCallback();
         const auto log = window.editor->takeRepaintLog();
@@ -443,7 +468,7 @@ void editorIdleWithoutAudio (benchmark::State& state)
             window.paint (log);
             paintedFrames += 1.0;
         }
-        busyMs += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        busyMs += threadCpuMs() - start;
         for (const auto& r : log)
             pixels += (double) r.getWidth() * r.getHeight();
     }
