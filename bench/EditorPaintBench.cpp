@@ -415,6 +415,12 @@ void editorTierChangeOnResize (benchmark::State& state)
         juce::ImageCache::releaseUnusedImages();
         auto window = std::make_unique<OpenWindow> ((int) state.range (0), true, false);
         window->open();
+        // Some seconds of frames, as the window would have shown before anyone grabs its corner.
+        for (int i = 0; i < 300; ++i)
+        {
+            juce::Thread::sleep (16);
+            window->frame();
+        }
         const auto tierBefore = window->editor->getArt().getStackScale();
         juce::Image larger (juce::Image::ARGB, (int) state.range (1), (int) state.range (1) * 4 / 3, true);
         state.ResumeTiming();
@@ -427,8 +433,8 @@ void editorTierChangeOnResize (benchmark::State& state)
                          });
 
         state.PauseTiming();
-        // The frames after it, until the larger tier is in use (at most two seconds of ticks).
-        for (int i = 0; i < 125 && window->editor->getArt().getStackScale() <= tierBefore; ++i)
+        // The frames after it, until the larger tier is in use (at most ten seconds of ticks).
+        for (int i = 0; i < 600 && window->editor->getArt().getStackScale() <= tierBefore; ++i)
         {
             juce::Thread::sleep (16);
             window->frame();

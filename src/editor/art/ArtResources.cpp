@@ -204,6 +204,30 @@ juce::Image loadFull (const ResourceDescriptor& descriptor)
     return image;
 }
 
+juce::Image decodeScaled (const ResourceDescriptor& descriptor, float scale)
+{
+    if (descriptor.isEmpty())
+        return {};
+    if (scale >= Limits::fullScaleThreshold)
+        return decode (descriptor);
+
+    // There is no thumbnail decoder here: decode with the framework and resample. The full
+    // bitmap is only transient.
+    const DecodeTimer timer;
+    const auto source = decodeUntimed (descriptor);
+    if (source.isNull())
+        return {};
+
+    const auto size = scaledSize (source.getWidth(), source.getHeight(), scalePercent (scale));
+    auto argb = source.getFormat() == juce::Image::ARGB ? source : source.convertedToFormat (juce::Image::ARGB);
+    auto result = argb.rescaled (size.getWidth(), size.getHeight(), juce::Graphics::highResamplingQuality);
+    if (result.isNull())
+        return source;
+
+    result.getProperties()->set (Texts::originalImageHadAlpha, source.hasAlphaChannel());
+    return result;
+}
+
 juce::Image loadScaled (const ResourceDescriptor& descriptor, float scale)
 {
     if (descriptor.isEmpty())
@@ -211,25 +235,14 @@ juce::Image loadScaled (const ResourceDescriptor& descriptor, float scale)
     if (scale >= Limits::fullScaleThreshold)
         return loadFull (descriptor);
 
-    const auto percent = scalePercent (scale);
-    const auto key = scaledImageKey (descriptor, percent);
+    const auto key = scaledImageKey (descriptor, scalePercent (scale));
     if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
         return cached;
 
-    // There is no thumbnail decoder here: decode with the framework and resample. The full
-    // bitmap is only transient and never enters the cache.
-    const DecodeTimer timer;
-    const auto source = decodeUntimed (descriptor);
-    if (source.isNull())
-        return loadFull (descriptor);
+    auto result = decodeScaled (descriptor, scale);
+    if (result.isNull() || ! result.getProperties()->contains (Texts::originalImageHadAlpha))
+        return loadFull (descriptor); // nothing decoded, or only at full size
 
-    const auto size = scaledSize (source.getWidth(), source.getHeight(), percent);
-    auto argb = source.getFormat() == juce::Image::ARGB ? source : source.convertedToFormat (juce::Image::ARGB);
-    auto result = argb.rescaled (size.getWidth(), size.getHeight(), juce::Graphics::highResamplingQuality);
-    if (result.isNull())
-        return loadFull (descriptor);
-
-    result.getProperties()->set (Texts::originalImageHadAlpha, source.hasAlphaChannel());
     juce::ImageCache::addImageToCache (result, key);
     return result;
 }

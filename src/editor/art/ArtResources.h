@@ -78,6 +78,11 @@ juce::Rectangle<int> scaledSize (int width, int height, int percent) noexcept;
 /** Decodes at full resolution through the shared image cache; a null image on failure. */
 juce::Image loadFull (const ResourceDescriptor& descriptor);
 
+/** Decodes at `scale` (0..1] without the shared image cache, for a worker thread: the same
+    pixels as loadScaled. Full size at 0.995 and more, or when a reduced decode fails.
+*/
+juce::Image decodeScaled (const ResourceDescriptor& descriptor, float scale);
+
 /** Decodes at `scale` (0..1] through the shared image cache. Scales of 0.995 and more, and
     resources that cannot be decoded reduced, come back at full size.
 */
