@@ -36,7 +36,22 @@ void DialFaces::draw (juce::Graphics& g, const juce::Component& dial, const juce
 
     const auto scale = Art::sanitiseDisplayScale ((float) g.getInternalContext().getPhysicalPixelScaleFactor());
     auto& face = faceFor (dial, image.getPixelData());
-    if (face.pixels.isNull() || face.box != box || face.angle != angle || face.scale != scale)
+    const auto same = face.box == box && face.angle == angle && face.scale == scale;
+
+    // A window being resized changes every face on every paint: a dial is drawn directly then,
+    // and its face kept once its box holds still. Lighting at part opacity needs the face either
+    // way; a turning dial renders one face a step, about what drawing it directly costs.
+    if (! face.box.isEmpty() && face.box != box && opacity >= 1.0f)
+    {
+        face.pixels = {};
+        face.box = box;
+        face.angle = angle;
+        face.scale = scale;
+        render (g);
+        return;
+    }
+
+    if (face.pixels.isNull() || ! same)
     {
         const auto pw = std::max (1, (int) std::ceil (box.getWidth() * scale));
         const auto ph = std::max (1, (int) std::ceil (box.getHeight() * scale));

@@ -22,7 +22,7 @@ public:
 
     /** Draws the face `render` paints for `dial` into `box` (the dial's own coordinates) at
         `opacity`: from the face made before when image, box, angle and pixel scale are the
-        same, otherwise rendered now and kept.
+        same; at full opacity in a box it was not drawn in before, directly, keeping the face for later.
     */
     void draw (juce::Graphics& g, const juce::Component& dial, const juce::Image& image, juce::Rectangle<float> box,
                float angle, float opacity, const Render& render);
