@@ -376,8 +376,14 @@ void editorFirstTouchAfterIdle (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        for (int i = 0; i < idleReleaseTicks; ++i)
+        // Idle until the layers are released: 1200 ticks after the last paint that needed them
+        // (a little longer when art that arrived in the meantime asked for a repaint).
+        for (int i = 0; i < 3 * idleReleaseTicks && (i < idleReleaseTicks || window.editor->getArt().isStackLoaded()); ++i)
+        {
             window.frame();
+            if (i % 100 == 99)
+                juce::Thread::sleep (20); // time for a worker, as the real ticks would leave it
+        }
         juce::ImageCache::releaseUnusedImages();
         const auto released = ! window.editor->getArt().isStackLoaded();
         state.ResumeTiming();

@@ -26,26 +26,37 @@ juce::String resourceNameOf (const char* fileName)
 // What a closing editor waits for its worker when nobody gave it a budget.
 constexpr int workerStopWaitMs = 100;
 
-/** The translucent rims of the module panels (art rectangle less the opaque content) on a
-    target of width x height: the only places where the looks' mix is not exact. */
+/** Where the looks' mix is not exact: the translucent rims of the module panels (art rectangle
+    less the opaque content), as far as they lie over another module's panel. A rim over
+    anything else depends on its own panel's state alone, which the mix gets right. */
 juce::RectangleList<int> panelRims (float width, float height)
 {
     const auto sx = width / editorCanvas.w, sy = height / editorCanvas.h;
+    const auto artOf = [sx, sy] (const Placement& p)
+    { return juce::Rectangle<float> (p.art.x * sx, p.art.y * sy, p.art.w * sx, p.art.h * sy).getSmallestIntegerContainer(); };
+
     juce::RectangleList<int> rims;
-    for (const auto& art : moduleArt)
-        for (auto layer : { art.onLayer, art.offLayer })
+    for (int module = 0; module < numModules; ++module)
+    {
+        juce::RectangleList<int> others;
+        for (int other = 0; other < numModules; ++other)
+            if (other != module)
+                others.add (artOf (stackPlacements[moduleArt[other].offLayer]).getUnion (artOf (stackPlacements[moduleArt[other].onLayer])));
+
+        for (auto layer : { moduleArt[module].onLayer, moduleArt[module].offLayer })
         {
             const auto& p = stackPlacements[layer];
-            juce::RectangleList<int> rim (juce::Rectangle<float> (p.art.x * sx, p.art.y * sy, p.art.w * sx, p.art.h * sy)
-                                              .getSmallestIntegerContainer());
+            juce::RectangleList<int> rim (artOf (p));
             const auto left = (int) std::ceil ((float) p.content.x * sx), top = (int) std::ceil ((float) p.content.y * sy);
             const auto right = (int) std::floor ((float) (p.content.x + p.content.w) * sx);
             const auto bottom = (int) std::floor ((float) (p.content.y + p.content.h) * sy);
             // Two pixels more inwards take in the rounded corners and the edge's resampling.
             if (right - left > 4 && bottom - top > 4)
                 rim.subtract (juce::Rectangle<int> (left, top, right - left, bottom - top).reduced (2));
+            rim.clipTo (others);
             rims.add (rim);
         }
+    }
     return rims;
 }
 
