@@ -1,6 +1,9 @@
 // What the editor costs on the message thread: one idle timer frame (the tick plus painting
-// exactly what it asked to repaint), one full-window paint, and the memory an open window
-// holds. Run with the art beside the program (Resources/art), as in a plug-in bundle.
+// exactly what it asked to repaint), one full-window paint, the memory an open window holds,
+// and the time from an input event to its painted frame: a Magnitude drag step, the first touch
+// after the static art was released for idling, the window growing into a larger art tier, and
+// the idle window with and without the tape while no audio arrives. Run with the art beside the
+// program (Resources/art), as in a plug-in bundle.
 
 #include "DemoLoop.h"
 #include "editor/VexoranAudioProcessorEditor.h"
@@ -9,10 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -23,6 +28,18 @@ constexpr int reelCycleTicks = 200; // a reel frame every third 16 ms tick: all 
 constexpr int blockSize = 512;
 constexpr int samplesPerTick = (int) (Vexoran::Render::demoSampleRate * tickMs / 1000.0);
 constexpr double mebibyte = 1024.0 * 1024.0;
+constexpr int idleReleaseTicks = Vexoran::Art::Limits::idleTicksBeforeRelease + 10;
+
+/** Message-thread decode time in milliseconds since the process started. */
+double messageThreadDecodeMs()
+{
+    return (double) Vexoran::Art::decodeStats().messageThreadNs.load() / 1.0e6;
+}
+
+double workerDecodeMs()
+{
+    return (double) Vexoran::Art::decodeStats().workerNs.load() / 1.0e6;
+}
 
 double residentBytes()
 {
@@ -118,6 +135,14 @@ public:
         juce::Graphics g (target);
         g.reduceClipRegion (areas);
         editor->paintEntireComponent (g, true);
+    }
+
+    /** One timer tick and the paint of what it asked for, as the host's next frame. */
+    void frame()
+    {
+        clock += tickMs;
+        editor->timerCallback();
+        paint (editor->takeRepaintLog());
     }
 
     bool artLoaded() const { return editor->getArt().isStackLoaded() || editor->getArt().getCacheStats().hasComposite; }
@@ -252,7 +277,247 @@ void editorMemory (benchmark::State& state)
     }
     juce::ImageCache::releaseUnusedImages();
 }
+
+/** CPU time of the calling thread in milliseconds: what the message thread spent itself,
+    whatever else the machine is busy with. */
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
+/** Times what follows on the message thread as one event: the thread's CPU time, the wall
+    time, and the decoding the message thread did meanwhile (how many images, and their wall time). */
+struct EventFigures
+{
+    double cpuMs = 0.0, worstCpuMs = 0.0, wallMs = 0.0, decodeMs = 0.0;
+    int decodes = 0, events = 0;
+
+    template <typename Body>
+    void measure (Body&& body)
+    {
+        auto& stats = Vexoran::Art::decodeStats();
+        const auto decodesBefore = stats.messageThreadDecodes.load();
+        const auto decodeBefore = messageThreadDecodeMs();
+        const auto cpuBefore = threadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        wallMs += std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        const auto cpu = threadCpuMs() - cpuBefore;
+        cpuMs += cpu;
+        worstCpuMs = std::max (worstCpuMs, cpu);
+        decodeMs += messageThreadDecodeMs() - decodeBefore;
+        decodes += stats.messageThreadDecodes.load() - decodesBefore;
+        ++events;
+    }
+
+    void report (benchmark::State& state) const
+    {
+        const auto n = (double) std::max (1, events);
+        state.counters["cpu_ms"] = cpuMs / n;
+        state.counters["worst_cpu_ms"] = worstCpuMs;
+        state.counters["wall_ms"] = wallMs / n;
+        state.counters["msg_decodes"] = decodes / n;
+        state.counters["msg_decode_wall_ms"] = decodeMs / n;
+    }
+};
+
+// Args: window width. A Magnitude drag step: the parameter moves as the drag writes it, the
+// next timer tick sees the new visual state, and the frame paints what that tick asked for.
+void editorMagnitudeDragStep (benchmark::State& state)
+{
+    OpenWindow window ((int) state.range (0), true, true);
+    window.open();
+    if (! window.artLoaded())
+    {
+        state.SkipWithError ("no art beside the program");
+        return;
+    }
+
+    // The reels' first turn decodes their frames: done before, so that the steps measure the drag.
+    for (int i = 0; i < reelCycleTicks; ++i)
+    {
+        window.tick();
+        window.paint (window.editor->takeRepaintLog());
+    }
+
+    EventFigures figures;
+    float magnitude = 50.0f, step = 0.7f;
+    for (auto _ : state)
+    {
+        magnitude += step;
+        if (magnitude > 95.0f || magnitude < 20.0f)
+            step = -step;
+        figures.measure ([&]
+                         {
+                             window.set ("magnitude", magnitude);
+                             window.frame();
+                         });
+    }
+    figures.report (state);
+}
+
+// Args: window width, what is touched (0: a module switch, 1: bypass, 2: magnitude). Before each
+// touch the window idles long enough for the static art to be released; the touch is then the
+// parameter change, the next tick and its painted frame.
+void editorFirstTouchAfterIdle (benchmark::State& state)
+{
+    OpenWindow window ((int) state.range (0), true, true);
+    window.open();
+    if (! window.artLoaded())
+    {
+        state.SkipWithError ("no art beside the program");
+        return;
+    }
+
+    EventFigures figures;
+    int touches = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        // Idle until the layers are released: 1200 ticks after the last paint that needed them
+        // (a little longer when art that arrived in the meantime asked for a repaint).
+        for (int i = 0; i < 3 * idleReleaseTicks && (i < idleReleaseTicks || window.editor->getArt().isStackLoaded()); ++i)
+        {
+            window.frame();
+            if (i % 100 == 99)
+                juce::Thread::sleep (20); // time for a worker, as the real ticks would leave it
+        }
+        juce::ImageCache::releaseUnusedImages();
+        const auto released = ! window.editor->getArt().isStackLoaded();
+        state.ResumeTiming();
+        if (! released)
+        {
+            state.SkipWithError ("the static art was not released after idling");
+            return;
+        }
+
+        const auto odd = (++touches % 2) != 0;
+        figures.measure ([&]
+                         {
+                             switch (state.range (1))
+                             {
+                                 case 0: window.set ("distEnabled", odd ? 0.0f : 1.0f); break;
+                                 case 1: window.set ("bypass", odd ? 1.0f : 0.0f); break;
+                                 default: window.set ("magnitude", odd ? 60.0f : 80.0f); break;
+                             }
+                             window.frame();
+                         });
+    }
+    figures.report (state);
+}
+
+// Args: width before, width after (a larger art tier). The corner drag's step into the larger
+// tier: the new size and the frame painted for it. A fresh window and a cold image cache each
+// time, so the larger tier is never decoded already.
+void editorTierChangeOnResize (benchmark::State& state)
+{
+    EventFigures figures;
+    const auto workerBefore = workerDecodeMs();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::ImageCache::releaseUnusedImages();
+        auto window = std::make_unique<OpenWindow> ((int) state.range (0), true, false);
+        window->open();
+        // Some seconds of frames, as the window would have shown before anyone grabs its corner.
+        for (int i = 0; i < 300; ++i)
+        {
+            juce::Thread::sleep (16);
+            window->frame();
+        }
+        const auto tierBefore = window->editor->getArt().getStackScale();
+        juce::Image larger (juce::Image::ARGB, (int) state.range (1), (int) state.range (1) * 4 / 3, true);
+        state.ResumeTiming();
+
+        figures.measure ([&]
+                         {
+                             window->target = larger;
+                             window->editor->setSize (larger.getWidth(), larger.getHeight());
+                             window->paint (window->editor->getLocalBounds());
+                         });
+
+        state.PauseTiming();
+        // The frames after it, until the larger tier is in use (at most ten seconds of ticks).
+        for (int i = 0; i < 600 && window->editor->getArt().getStackScale() <= tierBefore; ++i)
+        {
+            juce::Thread::sleep (16);
+            window->frame();
+        }
+        state.counters["tier_reached"] = window->editor->getArt().getStackScale();
+        window.reset();
+        state.ResumeTiming();
+    }
+    figures.report (state);
+    state.counters["worker_decode_wall_ms"] = (workerDecodeMs() - workerBefore) / std::max<double> (1.0, (double) state.iterations());
+}
+
+// Args: window width, tape on. The window open with no audio arriving (a second of it played
+// before the window opened): one timer frame, and the share of a core its 16 ms period costs
+// (the message thread's CPU time per tick over the tick's 16 ms).
+void editorIdleWithoutAudio (benchmark::State& state)
+{
+    OpenWindow window ((int) state.range (0), true, false);
+    window.set ("tapeEnabled", state.range (1) != 0 ? 1.0f : 0.0f);
+    window.open();
+    if (! window.artLoaded())
+    {
+        state.SkipWithError ("no art beside the program");
+        return;
+    }
+
+    double pixels = 0.0, paintedFrames = 0.0, busyMs = 0.0;
+    const auto startFrame = window.editor->getReels().frame;
+    for (auto _ : state)
+    {
+        const auto start = threadCpuMs();
+        window.clock += tickMs;
+        window.editor->timerCallback();
+        const auto log = window.editor->takeRepaintLog();
+        if (! log.isEmpty())
+        {
+            window.paint (log);
+            paintedFrames += 1.0;
+        }
+        busyMs += threadCpuMs() - start;
+        for (const auto& r : log)
+            pixels += (double) r.getWidth() * r.getHeight();
+    }
+
+    const auto frames = (double) state.iterations();
+    state.counters["px_per_frame"] = pixels / frames;
+    state.counters["painted_frames_pct"] = 100.0 * paintedFrames / frames;
+    state.counters["core_pct"] = 100.0 * busyMs / frames / tickMs;
+    state.counters["reel_frames_turned"] = (double) ((window.editor->getReels().frame - startFrame + 61) % 61);
+}
 } // namespace
+
+BENCHMARK (editorMagnitudeDragStep)
+    ->ArgNames ({ "width" })
+    ->Args ({ 600 })
+    ->Args ({ 1200 })
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (0.5);
+
+BENCHMARK (editorFirstTouchAfterIdle)
+    ->ArgNames ({ "width", "touch" })
+    ->ArgsProduct ({ { 600, 1200 }, { 0, 1, 2 } })
+    ->Iterations (4)
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (editorTierChangeOnResize)
+    ->ArgNames ({ "from", "to" })
+    ->Args ({ 600, 660 })
+    ->Args ({ 1200, 1300 })
+    ->Iterations (3)
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (editorIdleWithoutAudio)
+    ->ArgNames ({ "width", "tape" })
+    ->ArgsProduct ({ { 600, 1200 }, { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond)
+    ->MinTime (0.5);
 
 BENCHMARK (editorIdleFrame)
     ->ArgNames ({ "width", "cache", "playing" })

@@ -59,6 +59,23 @@ void drawDialImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle
     g.drawImageTransformed (image, transform);
     g.setOpacity (1.0f);
 }
+
+/** The dial rule: the unlit knob under the lit dial at `litAmount`, or the lit dial alone when
+    fully lit (the unlit knob when the lit image is missing). */
+template <typename DrawImage>
+void drawDialLayers (const juce::Image& litImage, const juce::Image& unlitImage, float litAmount, DrawImage&& drawImage)
+{
+    const auto& lit = litImage.isValid() ? litImage : unlitImage;
+    if (litAmount >= 1.0f)
+    {
+        drawImage (lit, 1.0f);
+        return;
+    }
+
+    drawImage (unlitImage, 1.0f);
+    if (litAmount > 0.0f)
+        drawImage (lit, litAmount);
+}
 } // namespace
 
 DialLookAndFeel::DialLookAndFeel (juce::Image lit, juce::Image unlit)
@@ -124,23 +141,21 @@ void DialLookAndFeel::drawDial (juce::Graphics& g, const juce::Image& litImage, 
                                 juce::Rectangle<float> box, float position, float litAmount)
 {
     const auto angle = angleFor (position);
-    const auto& lit = litImage.isValid() ? litImage : unlitImage;
-
-    if (litAmount >= 1.0f)
-    {
-        drawDialImage (g, lit, box, angle, 1.0f);
-        return;
-    }
-
-    drawDialImage (g, unlitImage, box, angle, 1.0f);
-    if (litAmount > 0.0f)
-        drawDialImage (g, lit, box, angle, litAmount);
+    drawDialLayers (litImage, unlitImage, litAmount,
+                    [&] (const juce::Image& image, float opacity) { drawDialImage (g, image, box, angle, opacity); });
 }
 
 void DialLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                         float, float, juce::Slider& slider)
 {
-    drawDial (g, litDial, unlitKnob, juce::Rectangle<int> (x, y, width, height).toFloat(), sliderPos, litAmountOf (slider));
+    const auto box = juce::Rectangle<int> (x, y, width, height).toFloat();
+    const auto angle = angleFor (sliderPos);
+    drawDialLayers (litDial, unlitKnob, litAmountOf (slider),
+                    [&] (const juce::Image& image, float opacity)
+                    {
+                        faces.draw (g, slider, image, box, angle, opacity,
+                                    [&] (juce::Graphics& fg) { drawDialImage (fg, image, box, angle, 1.0f); });
+                    });
 }
 
 void DialLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,

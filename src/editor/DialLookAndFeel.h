@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/DialFaces.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -64,6 +66,7 @@ public:
 
 private:
     juce::Image litDial, unlitKnob;
+    DialFaces faces; // the editor's dials, drawn once per angle and size
 };
 
 /** The process's shared look-and-feel while any editor holds it; otherwise a new one made

@@ -145,4 +145,5 @@ void VexoranAudioProcessorEditor::stopWorkers (const Vexoran::Editor::WaitBudget
     stopUpdateCheck (budget.remainingMs());
     crashReporter.teardown (budget.remainingMs());
     presets.stopImportJob();
+    art.stopWorker (budget.remainingMs());
 }

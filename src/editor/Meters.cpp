@@ -77,6 +77,14 @@ int GainReductionGauge::fillPixels (float reductionDb, float gaugeWidth) noexcep
     return f > minimumFill ? (int) std::ceil (f * gaugeWidth) : 0;
 }
 
+void TapeReels::noteAudio (uint32_t audibleBlockCount, double nowMs) noexcept
+{
+    if (countSeen && audibleBlockCount != audibleBlocks)
+        lastAudioMs = nowMs;
+    audibleBlocks = audibleBlockCount;
+    countSeen = true;
+}
+
 bool TapeReels::advance (bool turning, double nowMs) noexcept
 {
     if (! turning || nowMs - lastAdvanceMs < frameIntervalMs)

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
+
 namespace Vexoran::Editor
 {
 /** The VU needle's ballistics and geometry. */
@@ -54,14 +56,26 @@ struct GainReductionGauge
     static int fillPixels (float reductionDb, float gaugeWidth) noexcept;
 };
 
-/** The tape reels' frame counter: at most one frame per 33 ms while they turn. */
+/** The tape reels' frame counter: at most one frame per 33 ms while they turn, and they turn
+    only while audio arrives (a stopped transport leaves the idle window idle). */
 struct TapeReels
 {
     static constexpr int numFrames = 61;
     static constexpr double frameIntervalMs = 33.0;
+    static constexpr double silenceStopMs = 500.0;
 
     int frame = 0;
     double lastAdvanceMs = -1.0e9;
+    double lastAudioMs = -1.0e9;
+    uint32_t audibleBlocks = 0;
+    bool countSeen = false;
+
+    /** Notes the processor's count of audible blocks: audio arrived when it moved since the
+        last call (the first call only learns where it stands). */
+    void noteAudio (uint32_t audibleBlockCount, double nowMs) noexcept;
+
+    /** True until half a second has passed without audio arriving. */
+    bool hearsAudio (double nowMs) const noexcept { return nowMs - lastAudioMs < silenceStopMs; }
 
     /** Advances one frame when they turn and enough time has passed; true when it did. */
     bool advance (bool turning, double nowMs) noexcept;

@@ -476,7 +476,8 @@ void VexoranAudioProcessorEditor::timerCallback()
     refreshVisualState();
 
     const auto showing = isShowing() || switches.headlessRender;
-    art.timerTick ({ showing, switches.headlessRender, isPresetBrowserVisible(), isSettingsWindowVisible() });
+    if (art.timerTick ({ showing, switches.headlessRender, isPresetBrowserVisible(), isSettingsWindowVisible() }))
+        requestRepaint (getLocalBounds()); // the worker's art for this size or tier has arrived
     if (! showing)
         return;
 
@@ -516,8 +517,16 @@ void VexoranAudioProcessorEditor::stepMeters()
 
 void VexoranAudioProcessorEditor::stepReels()
 {
-    const auto turning = raw (P::bypass) < 0.5f && raw (P::tapeEnabled) >= 0.5f && art.isDynamicArtLoaded();
-    if (! reels.advance (turning, now()))
+    const auto time = now();
+    reels.noteAudio (audioProcessor.getAudibleBlockCount(), time);
+    const auto turning = raw (P::bypass) < 0.5f && raw (P::tapeEnabled) >= 0.5f && art.isDynamicArtLoaded() && reels.hearsAudio (time);
+    if (! turning)
+    {
+        // Stopped: the frame on show is all the reels need until audio comes back.
+        nextReelFrame = {};
+        nextReelIndex = -1;
+    }
+    if (! reels.advance (turning, time))
         return;
 
     currentReelFrame = nextReelIndex == reels.frame && nextReelFrame.isValid() ? nextReelFrame : art.loadReelFrame (reels.frame, reelScale());

@@ -17,6 +17,7 @@ constexpr int maxChunkChannels = 31; // an AudioBuffer view of up to 31 channels
 constexpr double rampSeconds = 0.02;
 constexpr float meterRise = 0.6f;
 constexpr float meterFall = 0.05f;
+constexpr float audiblePeak = 1.0e-5f; // -100 dBFS
 
 float dbToGain (float decibels) noexcept
 {
@@ -448,6 +449,8 @@ void VexoranAudioProcessor::guardAndMeter (juce::AudioBuffer<float>& buffer, int
     auto level = outputLevel.load (std::memory_order_relaxed);
     level += (peak - level) * (peak > level ? meterRise : meterFall);
     outputLevel.store (level, std::memory_order_relaxed);
+    if (peak > audiblePeak)
+        audibleBlocks.fetch_add (1, std::memory_order_relaxed);
 }
 
 void VexoranAudioProcessor::handleNonFiniteOutput (juce::AudioBuffer<float>& buffer, int channels) noexcept

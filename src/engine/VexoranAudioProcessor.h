@@ -57,6 +57,10 @@ public:
     /** Smoothed peak of the output, for the meters; written once per block. */
     float getOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
 
+    /** How many blocks have carried sound (a peak above -100 dBFS) since the processor was
+        made; it stands still while the host plays silence or stops calling. For the tape reels. */
+    uint32_t getAudibleBlockCount() const noexcept { return audibleBlocks.load (std::memory_order_relaxed); }
+
     /** The chain latency the audio path last computed; the timer reports it to the host. */
     int getLatencyToReport() const noexcept { return latencyToReport.load (std::memory_order_relaxed); }
 
@@ -136,6 +140,7 @@ private:
 
     juce::LinearSmoothedValue<float> outputGainSmoother, dryWetSmoother, widthSmoother, inputGainSmoother;
     std::atomic<float> outputLevel { 0.0f };
+    std::atomic<uint32_t> audibleBlocks { 0 };
 
     Vexoran::EQModule eq;
     Vexoran::DrumBussModule drumBuss;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace Vexoran::Art;
 using Vexoran::Testing::ArtFolder;
 using Vexoran::Testing::BreadcrumbLog;
@@ -71,6 +74,20 @@ protected:
         EXPECT_NEAR (actual.getBlue(), expected.getBlue(), tolerance);
     }
 
+    /** Polls as the editor's timer does until the worker has nothing outstanding. */
+    static bool waitForArt (EditorArt& editorArt)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            editorArt.collectFinishedArt();
+            if (! editorArt.isArtPending())
+                return true;
+            juce::Thread::sleep (2);
+        }
+        return false;
+    }
+
     ArtFolder art;
     BreadcrumbLog log;
     std::unique_ptr<ArtSource> source;
@@ -131,26 +148,121 @@ TEST_F (EditorArtTest, MissingLayersFallBackWithoutCrashingAndRecordOneBreadcrum
     EXPECT_EQ (log.count (Texts::stackLoaded), 1);
 }
 
-TEST_F (EditorArtTest, StackLoadsAtTheTierAndOnlyEverGrows)
+TEST_F (EditorArtTest, StackGrowsToALargerTierOffTheMessageThreadShowingTheOldTierMeanwhile)
 {
     auto editorArt = makeArt();
     const VisualState state;
-    juce::Image target (juce::Image::ARGB, 1200, 1600, true);
-    juce::Graphics g (target);
+    juce::Image small (juce::Image::ARGB, 600, 800, true), large (juce::Image::ARGB, 1200, 1600, true);
 
-    editorArt->paint (g, 600, 800, state);
+    {
+        juce::Graphics g (small);
+        editorArt->paint (g, 600, 800, state); // the first paint has nothing else to show
+    }
     EXPECT_FLOAT_EQ (editorArt->getStackScale(), 0.35f);
     EXPECT_EQ (editorArt->getStackSprite (stackBackground).image.getWidth(), 63); // 180 px at 35 %
     ASSERT_FALSE (log.entries.empty());
     EXPECT_EQ (log.entries.back().text, Texts::stackLoaded);
     EXPECT_EQ (log.entries.back().a, 35.0);
+    ASSERT_TRUE (waitForArt (*editorArt));
 
-    editorArt->paint (g, 1200, 1600, state);
+    // The window grows into the 70 % tier: the paint decodes nothing and shows the old tier stretched.
+    auto& decodes = decodeStats();
+    const auto messageThreadDecodes = decodes.messageThreadDecodes.load();
+    const auto workerDecodes = decodes.workerDecodes.load();
+    {
+        juce::Graphics g (large);
+        editorArt->paint (g, 1200, 1600, state);
+    }
+    EXPECT_EQ (decodes.messageThreadDecodes.load(), messageThreadDecodes);
+    EXPECT_FLOAT_EQ (editorArt->getStackScale(), 0.35f);
+    expectNear (at (large, headerX, headerY), backgroundColour);
+    expectNear (at (large, ioX, ioY), ioColour);
+    expectNear (at (large, driveX, driveY), panelOff);
+    EXPECT_EQ (log.count (Texts::stackLoaded), 1);
+
+    // The next timer ticks find the larger tier ready, and the looks for the new size with it.
+    ASSERT_TRUE (waitForArt (*editorArt));
     EXPECT_FLOAT_EQ (editorArt->getStackScale(), 0.7f);
+    EXPECT_EQ (editorArt->getStackSprite (stackBackground).image.getWidth(), 126);
+    EXPECT_GE (decodes.workerDecodes.load() - workerDecodes, numStackLayers);
+    EXPECT_EQ (decodes.messageThreadDecodes.load(), messageThreadDecodes);
+    EXPECT_EQ (log.count (Texts::stackLoaded), 2);
+    EXPECT_TRUE (editorArt->getStackBases().fits (1200, 1600, 1.0f));
 
+    // Shrinking again keeps the larger art.
+    juce::Graphics g (small);
     editorArt->paint (g, 600, 800, state);
     EXPECT_FLOAT_EQ (editorArt->getStackScale(), 0.7f);
+    ASSERT_TRUE (waitForArt (*editorArt));
+    EXPECT_FLOAT_EQ (editorArt->getStackScale(), 0.7f);
     EXPECT_EQ (log.count (Texts::stackLoaded), 2);
+}
+
+TEST_F (EditorArtTest, LooksMixEveryStateAsTheLayersDrawnOneByOne)
+{
+    auto editorArt = makeArt();
+    editorArt->loadStackArt (0.5f);
+    StackSprites layers;
+    for (int i = 0; i < numStackLayers; ++i)
+        layers[(size_t) i] = editorArt->getStackSprite ((StackLayer) i);
+    const auto bases = StackBases::render (layers, 360, 480, 1.0f, {});
+    ASSERT_TRUE (bases.isValid());
+    EXPECT_TRUE (bases.fits (360, 480, 1.0f));
+
+    // Where a layer's edge crosses a pixel, the two ways may round it differently.
+    const auto nearAnEdge = [] (int x, int y)
+    {
+        for (const auto& p : stackPlacements)
+        {
+            const auto r = juce::Rectangle<float> (p.art.x, p.art.y, p.art.w, p.art.h) * 0.2f;
+            const auto inX = x >= r.getX() - 2 && x <= r.getRight() + 2, inY = y >= r.getY() - 2 && y <= r.getBottom() + 2;
+            if ((inY && (std::abs (x - r.getX()) <= 2 || std::abs (x - r.getRight()) <= 2))
+                || (inX && (std::abs (y - r.getY()) <= 2 || std::abs (y - r.getBottom()) <= 2)))
+                return true;
+        }
+        return false;
+    };
+
+    const auto bit = [] (int module) { return 1u << module; };
+    const VisualState states[] = {
+        { false, 1.0f, allModules },
+        { false, 0.5f, allModules },
+        { false, 0.3f, bit (moduleDrive) | bit (moduleBoom) },       // panels that overlap: one on, one off
+        { false, 0.8f, bit (moduleTape) | bit (moduleCompressor) },  // the later one on, the earlier off
+        { false, 0.6f, bit (moduleCompressor) | bit (moduleResampler) }, // both on
+        { false, 0.0f, allModules },
+        { false, 1.0f, 0u },
+        { true, 1.0f, allModules },
+    };
+
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE (juce::String ("bypass ") + (state.bypassOn ? "on" : "off") + " mask " + juce::String (state.moduleMask)
+                      + " magnitude " + juce::String (state.magnitudeFraction));
+        juce::Image direct (juce::Image::ARGB, 360, 480, true), mixed (juce::Image::ARGB, 360, 480, true);
+        {
+            juce::Graphics g (direct);
+            editorArt->paintStaticStack (g, 360.0f, 480.0f, state);
+        }
+        {
+            juce::Graphics g (mixed);
+            bases.paint (g, 360.0f, 480.0f, state);
+        }
+
+        int differing = 0, compared = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 360; ++x)
+            {
+                if (nearAnEdge (x, y))
+                    continue;
+                ++compared;
+                const auto a = direct.getPixelAt (x, y), b = mixed.getPixelAt (x, y);
+                if (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2 || std::abs (a.getBlue() - b.getBlue()) > 2)
+                    ++differing;
+            }
+        EXPECT_GT (compared, 120000);
+        EXPECT_EQ (differing, 0);
+    }
 }
 
 TEST_F (EditorArtTest, CompositeIsBuiltOnlyOnceTwoPaintsAgreeAndThenReused)
@@ -363,4 +475,67 @@ TEST_F (EditorArtTest, DynamicArtLoadsOnceAtFullSize)
 
     EXPECT_EQ (editorArt->loadReelFrame (7).getWidth(), 58);
     EXPECT_TRUE (editorArt->loadReelFrame (61).isNull());
+}
+
+// The shipped art has translucent panel rims, where a mix of the looks alone would show the
+// panel under a rim in the wrong state: the window paints those rims from the layers.
+TEST_F (EditorArtTest, ShippedArtPaintedFromTheLooksMatchesTheLayersDrawnOneByOne)
+{
+    EditorArt editorArt;
+    juce::Image first (juce::Image::ARGB, 600, 800, true);
+    {
+        juce::Graphics g (first);
+        editorArt.paint (g, 600, 800, {});
+    }
+    if (! editorArt.getStackSprite (stackBackground).isLoaded())
+        GTEST_SKIP() << "no art beside the tests";
+    ASSERT_TRUE (waitForArt (editorArt));
+    ASSERT_TRUE (editorArt.getStackBases().fits (600, 800, 1.0f));
+
+    const auto bit = [] (int module) { return 1u << module; };
+    const VisualState states[] = {
+        { false, 0.57f, allModules },
+        { false, 0.8f, bit (moduleDrive) | bit (moduleCompressor) },
+        { false, 0.35f, bit (moduleTape) | bit (moduleResampler) },
+        { false, 1.0f, bit (moduleBoom) }, // its rim lies over the tape panel, which is off
+        { true, 1.0f, allModules },
+    };
+    int index = 0;
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE (juce::String ("bypass ") + (state.bypassOn ? "on" : "off") + " mask " + juce::String (state.moduleMask)
+                      + " magnitude " + juce::String (state.magnitudeFraction));
+        juce::Image direct (juce::Image::ARGB, 600, 800, true), mixed (juce::Image::ARGB, 600, 800, true);
+        {
+            juce::Graphics g (direct);
+            editorArt.paintStaticStack (g, 600.0f, 800.0f, state);
+        }
+        {
+            juce::Graphics g (mixed);
+            editorArt.paint (g, 600, 800, state);
+        }
+
+        int over4 = 0;
+        juce::Image difference (juce::Image::RGB, 600, 800, true);
+        for (int y = 0; y < 800; ++y)
+            for (int x = 0; x < 600; ++x)
+            {
+                const auto a = direct.getPixelAt (x, y), b = mixed.getPixelAt (x, y);
+                const auto dr = std::abs (a.getRed() - b.getRed()), dg = std::abs (a.getGreen() - b.getGreen()),
+                           db = std::abs (a.getBlue() - b.getBlue());
+                over4 += std::max ({ dr, dg, db }) > 4 ? 1 : 0;
+                difference.setPixelAt (x, y, juce::Colour ((juce::uint8) juce::jmin (255, 16 * dr), (juce::uint8) juce::jmin (255, 16 * dg),
+                                                           (juce::uint8) juce::jmin (255, 16 * db)));
+            }
+        EXPECT_LE (over4, 10); // a few single pixels where a rim's edge is resampled differently
+
+        if (const auto* folder = std::getenv ("VEXORAN_TEST_SNAPSHOTS"))
+            for (auto [image, name] : { std::pair<juce::Image*, const char*> { &direct, "layers" }, { &mixed, "looks" }, { &difference, "difference" } })
+            {
+                juce::FileOutputStream stream (juce::File (folder).getChildFile ("stack-" + juce::String (index) + "-" + name + ".png"));
+                if (stream.openedOk())
+                    juce::PNGImageFormat().writeImageToStream (*image, stream);
+            }
+        ++index;
+    }
 }

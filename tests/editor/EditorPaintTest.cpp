@@ -42,6 +42,27 @@ bool needleNear (const juce::Image& image, juce::Point<float> p)
     return false;
 }
 
+/** One host block of a 220 Hz tone at -12 dBFS, or of silence, through the processor. */
+void playBlock (VexoranAudioProcessor& processor, bool audible)
+{
+    constexpr int blockSize = 512;
+    if (! processor.isPrepared())
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+    }
+    static int64_t sample = 0;
+    juce::AudioBuffer<float> block (2, blockSize);
+    for (int i = 0; i < blockSize; ++i, ++sample)
+    {
+        const auto x = audible ? 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * (double) sample / 48000.0) : 0.0f;
+        block.setSample (0, i, x);
+        block.setSample (1, i, x);
+    }
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+}
+
 class EditorPaintTest : public ::testing::Test
 {
 protected:
@@ -195,6 +216,7 @@ TEST_F (EditorPaintTest, ReelsTurnOnlyWhileTapeIsOnAndTheWindowIsShown)
     shown.snapshot();
     for (int i = 0; i < 33; ++i)
     {
+        playBlock (*shown.processor, true);
         clock += 16.0;
         shown.editor->timerCallback();
     }
@@ -204,9 +226,65 @@ TEST_F (EditorPaintTest, ReelsTurnOnlyWhileTapeIsOnAndTheWindowIsShown)
     shown.setPlain ("tapeEnabled", 0.0f);
     for (int i = 0; i < 20; ++i)
     {
+        playBlock (*shown.processor, true);
         clock += 16.0;
         shown.editor->timerCallback();
     }
     EXPECT_EQ (shown.editor->getReels().frame, turned) << "tape off freezes the reels";
+}
+
+TEST_F (EditorPaintTest, ReelsStopHalfASecondAfterTheLastAudioAndTurnAgainWhenItArrives)
+{
+    auto sharedClock = std::make_shared<double> (0.0);
+    rig.editor->setClockForTesting ([sharedClock] { return *sharedClock; });
+    ::setenv ("VEXORAN_HEADLESS_RENDER", "1", 1);
+    rig.editor->timerCallback();
+    ::unsetenv ("VEXORAN_HEADLESS_RENDER");
+    rig.setPlain ("tapeEnabled", 1.0f);
+    rig.snapshot();
+
+    const auto reels = areaOf ("tape_reels");
+    // Ticks with a host block each (a stopped host still calls with silence); true when the
+    // reel area was asked to be repainted.
+    const auto run = [&] (int ticks, bool audible)
+    {
+        rig.editor->takeRepaintLog();
+        for (int i = 0; i < ticks; ++i)
+        {
+            playBlock (*rig.processor, audible);
+            *sharedClock += 16.0;
+            rig.editor->timerCallback();
+        }
+        return rig.editor->takeRepaintLog().intersectsRectangle (reels);
+    };
+    const auto frame = [&] { return rig.editor->getReels().frame; };
+
+    EXPECT_TRUE (run (30, true));
+    EXPECT_GE (frame(), 9) << "they turn while audio plays";
+
+    // Silence: they keep turning through the first 400 ms (and the tape's own tail) ...
+    auto before = frame();
+    EXPECT_TRUE (run (25, false));
+    EXPECT_GE (frame() - before, 8);
+
+    // ... and have stopped by 650 ms: no frame and no repaint of their area from then on.
+    run (16, false);
+    before = frame();
+    EXPECT_FALSE (run (90, false));
+    EXPECT_EQ (frame(), before);
+
+    // A stopped transport (no blocks at all) leaves them standing too.
+    rig.editor->takeRepaintLog();
+    for (int i = 0; i < 30; ++i)
+    {
+        *sharedClock += 16.0;
+        rig.editor->timerCallback();
+    }
+    EXPECT_FALSE (rig.editor->takeRepaintLog().intersectsRectangle (reels));
+
+    // Audio again: they turn as soon as it comes out of the tape's 22 ms delay (the third
+    // 512-sample block), from the frame they stood on.
+    EXPECT_TRUE (run (4, true));
+    EXPECT_EQ (frame(), (before + 1) % 61);
 }
 } // namespace

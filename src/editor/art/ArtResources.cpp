@@ -59,11 +59,43 @@ std::unique_ptr<juce::InputStream> openStream (const ResourceDescriptor& descrip
     return {};
 }
 
-juce::Image decode (const ResourceDescriptor& descriptor)
+/** Adds the time of one decode (with its resampling) to the figures of the thread it ran on. */
+class DecodeTimer
+{
+public:
+    DecodeTimer() : start (juce::Time::getHighResolutionTicks()) {}
+
+    ~DecodeTimer()
+    {
+        const auto ns = (int64_t) (juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1.0e9);
+        auto& stats = decodeStats();
+        if (juce::MessageManager::existsAndIsCurrentThread())
+        {
+            stats.messageThreadNs += ns;
+            ++stats.messageThreadDecodes;
+        }
+        else
+        {
+            stats.workerNs += ns;
+            ++stats.workerDecodes;
+        }
+    }
+
+private:
+    const juce::int64 start;
+};
+
+juce::Image decodeUntimed (const ResourceDescriptor& descriptor)
 {
     if (auto stream = openStream (descriptor))
         return juce::ImageFileFormat::loadFrom (*stream);
     return {};
+}
+
+juce::Image decode (const ResourceDescriptor& descriptor)
+{
+    const DecodeTimer timer;
+    return decodeUntimed (descriptor);
 }
 } // namespace
 
@@ -172,6 +204,30 @@ juce::Image loadFull (const ResourceDescriptor& descriptor)
     return image;
 }
 
+juce::Image decodeScaled (const ResourceDescriptor& descriptor, float scale)
+{
+    if (descriptor.isEmpty())
+        return {};
+    if (scale >= Limits::fullScaleThreshold)
+        return decode (descriptor);
+
+    // There is no thumbnail decoder here: decode with the framework and resample. The full
+    // bitmap is only transient.
+    const DecodeTimer timer;
+    const auto source = decodeUntimed (descriptor);
+    if (source.isNull())
+        return {};
+
+    const auto size = scaledSize (source.getWidth(), source.getHeight(), scalePercent (scale));
+    auto argb = source.getFormat() == juce::Image::ARGB ? source : source.convertedToFormat (juce::Image::ARGB);
+    auto result = argb.rescaled (size.getWidth(), size.getHeight(), juce::Graphics::highResamplingQuality);
+    if (result.isNull())
+        return source;
+
+    result.getProperties()->set (Texts::originalImageHadAlpha, source.hasAlphaChannel());
+    return result;
+}
+
 juce::Image loadScaled (const ResourceDescriptor& descriptor, float scale)
 {
     if (descriptor.isEmpty())
@@ -179,26 +235,22 @@ juce::Image loadScaled (const ResourceDescriptor& descriptor, float scale)
     if (scale >= Limits::fullScaleThreshold)
         return loadFull (descriptor);
 
-    const auto percent = scalePercent (scale);
-    const auto key = scaledImageKey (descriptor, percent);
+    const auto key = scaledImageKey (descriptor, scalePercent (scale));
     if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
         return cached;
 
-    // There is no thumbnail decoder here: decode with the framework and resample. The full
-    // bitmap is only transient and never enters the cache.
-    const auto source = decode (descriptor);
-    if (source.isNull())
-        return loadFull (descriptor);
+    auto result = decodeScaled (descriptor, scale);
+    if (result.isNull() || ! result.getProperties()->contains (Texts::originalImageHadAlpha))
+        return loadFull (descriptor); // nothing decoded, or only at full size
 
-    const auto size = scaledSize (source.getWidth(), source.getHeight(), percent);
-    auto argb = source.getFormat() == juce::Image::ARGB ? source : source.convertedToFormat (juce::Image::ARGB);
-    auto result = argb.rescaled (size.getWidth(), size.getHeight(), juce::Graphics::highResamplingQuality);
-    if (result.isNull())
-        return loadFull (descriptor);
-
-    result.getProperties()->set (Texts::originalImageHadAlpha, source.hasAlphaChannel());
     juce::ImageCache::addImageToCache (result, key);
     return result;
+}
+
+DecodeStats& decodeStats()
+{
+    static DecodeStats stats;
+    return stats;
 }
 
 juce::File artFolderForExecutable (const juce::File& executable)

@@ -78,10 +78,26 @@ juce::Rectangle<int> scaledSize (int width, int height, int percent) noexcept;
 /** Decodes at full resolution through the shared image cache; a null image on failure. */
 juce::Image loadFull (const ResourceDescriptor& descriptor);
 
+/** Decodes at `scale` (0..1] without the shared image cache, for a worker thread: the same
+    pixels as loadScaled. Full size at 0.995 and more, or when a reduced decode fails.
+*/
+juce::Image decodeScaled (const ResourceDescriptor& descriptor, float scale);
+
 /** Decodes at `scale` (0..1] through the shared image cache. Scales of 0.995 and more, and
     resources that cannot be decoded reduced, come back at full size.
 */
 juce::Image loadScaled (const ResourceDescriptor& descriptor, float scale);
+
+/** Time spent decoding and resampling art, split by thread: what a benchmark reads to tell
+    the message thread's share from a worker's. */
+struct DecodeStats
+{
+    std::atomic<int64_t> messageThreadNs { 0 }, workerNs { 0 };
+    std::atomic<int> messageThreadDecodes { 0 }, workerDecodes { 0 };
+};
+
+/** The process's decode figures. */
+DecodeStats& decodeStats();
 
 /** The art folder of a program whose executable is `executable`. Inside a bundle with a
     "Contents" folder (VST3, macOS bundles) it is Contents/Resources/art; beside anything

@@ -23,9 +23,55 @@ juce::String resourceNameOf (const char* fileName)
     return ArtSource::nameForFile (fileName);
 }
 
-// The order in which the stack is painted; each module panel follows the module rule.
-constexpr int modulesUnderMeter[] = { moduleResampler, moduleCompressor, moduleDrive };
-constexpr int modulesOverMeter[] = { moduleTape, moduleBoom };
+// What a closing editor waits for its worker when nobody gave it a budget.
+constexpr int workerStopWaitMs = 100;
+
+/** Where the looks' mix is not exact: the translucent rims of the module panels (art rectangle
+    less the opaque content), as far as they lie over another module's panel. A rim over
+    anything else depends on its own panel's state alone, which the mix gets right. */
+juce::RectangleList<int> panelRims (float width, float height)
+{
+    const auto sx = width / editorCanvas.w, sy = height / editorCanvas.h;
+    const auto artOf = [sx, sy] (const Placement& p)
+    { return juce::Rectangle<float> (p.art.x * sx, p.art.y * sy, p.art.w * sx, p.art.h * sy).getSmallestIntegerContainer(); };
+
+    juce::RectangleList<int> rims;
+    for (int module = 0; module < numModules; ++module)
+    {
+        juce::RectangleList<int> others;
+        for (int other = 0; other < numModules; ++other)
+            if (other != module)
+                others.add (artOf (stackPlacements[moduleArt[other].offLayer]).getUnion (artOf (stackPlacements[moduleArt[other].onLayer])));
+
+        for (auto layer : { moduleArt[module].onLayer, moduleArt[module].offLayer })
+        {
+            const auto& p = stackPlacements[layer];
+            juce::RectangleList<int> rim (artOf (p));
+            const auto left = (int) std::ceil ((float) p.content.x * sx), top = (int) std::ceil ((float) p.content.y * sy);
+            const auto right = (int) std::floor ((float) (p.content.x + p.content.w) * sx);
+            const auto bottom = (int) std::floor ((float) (p.content.y + p.content.h) * sy);
+            // Two pixels more inwards take in the rounded corners and the edge's resampling.
+            if (right - left > 4 && bottom - top > 4)
+                rim.subtract (juce::Rectangle<int> (left, top, right - left, bottom - top).reduced (2));
+            rim.clipTo (others);
+            rims.add (rim);
+        }
+    }
+    return rims;
+}
+
+/** The stack from its looks, with the panels' rims from the layers when they are loaded (a
+    rim shows the panel under it, whose state the looks cannot know). */
+void paintMixedStack (juce::Graphics& g, const StackBases& bases, const StackSprites& layers, bool layersLoaded,
+                      float width, float height, const VisualState& state)
+{
+    bases.paint (g, width, height, state);
+    if (! layersLoaded)
+        return;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (panelRims (width, height));
+    paintStackLayers (g, layers, width, height, state);
+}
 } // namespace
 
 bool PaintCacheKey::operator== (const PaintCacheKey& other) const noexcept
@@ -42,6 +88,19 @@ EditorArt::EditorArt (ArtSource& artSource, ArtEnvironment env)
         stack[i] = Sprite::fromPlacement (stackPlacements[i]);
     for (size_t i = 0; i < presetBrowserSprites.size(); ++i)
         presetBrowserSprites[i] = Sprite::fromPlacement (presetBrowserPlacements[i]);
+}
+
+EditorArt::~EditorArt()
+{
+    stopWorker (workerStopWaitMs);
+}
+
+void EditorArt::stopWorker (int waitMs)
+{
+    if (worker != nullptr)
+        worker->stop (waitMs);
+    worker.reset();
+    jobOutstanding = false;
 }
 
 //==============================================================================
@@ -75,7 +134,18 @@ void EditorArt::releaseStackImages()
         sprite.image = {};
     stackLoaded = false;
     stackScale = 0.0f;
+
+    // Whatever the worker still makes from the released layers is stale.
+    ++generation;
+    jobOutstanding = false;
     juce::ImageCache::releaseUnusedImages();
+}
+
+void EditorArt::dropBases()
+{
+    bases = {};
+    ++generation;
+    jobOutstanding = false;
 }
 
 void EditorArt::releaseStackArt()
@@ -170,41 +240,131 @@ juce::Image EditorArt::getSettingsImage (const char* fileName) const
 }
 
 //==============================================================================
-void EditorArt::paintModule (juce::Graphics& g, float width, float height, const VisualState& state, int module) const
-{
-    const auto& art = moduleArt[module];
-    stack[(size_t) art.offLayer].draw (g, width, height);
-
-    if (state.bypassOn || ! state.isModuleOn (module) || state.magnitudeFraction <= 0.0f)
-        return;
-
-    g.setOpacity (juce::jmin (1.0f, state.magnitudeFraction));
-    stack[(size_t) art.onLayer].draw (g, width, height);
-    g.setOpacity (1.0f);
-}
-
 void EditorArt::paintStaticStack (juce::Graphics& g, float width, float height, const VisualState& state) const
 {
-    if (stack[stackBackground].isLoaded())
-        stack[stackBackground].draw (g, width, height);
-    else
+    paintStackLayers (g, stack, width, height, state);
+}
+
+bool EditorArt::mayHoldBases (int width, int height, float displayScale) const noexcept
+{
+    const auto refused = refusedBases.width == width && refusedBases.height == height && refusedBases.displayScale == displayScale;
+    return environment.paintCacheEnabled && ! refused
+           && StackBases::bytesFor (width, height, displayScale) <= environment.maxPaintCacheBytes;
+}
+
+void EditorArt::requestStack (float tier, int width, int height, float displayScale)
+{
+    StackJob job;
+    job.generation = generation;
+    job.tier = stackLoaded ? juce::jmax (tier, stackScale) : tier;
+    job.layers = stack;
+    job.layersTier = stackLoaded ? stackScale : 0.0f;
+    job.wantBases = mayHoldBases (width, height, displayScale) && ! bases.fits (width, height, displayScale);
+    job.width = width;
+    job.height = height;
+    job.displayScale = displayScale;
+    if (! job.needsDecoding() && ! job.wantBases)
+        return;
+
+    // The same question is not asked twice while its answer is on the way.
+    const auto sameAsAsked = jobOutstanding && lastJob.generation == job.generation && lastJob.tier == job.tier
+                             && lastJob.layersTier == job.layersTier && lastJob.wantBases == job.wantBases
+                             && (! job.wantBases || (lastJob.width == width && lastJob.height == height && lastJob.displayScale == displayScale));
+    if (sameAsAsked)
+        return;
+
+    if (job.needsDecoding())
+        for (size_t i = 0; i < stack.size(); ++i)
+            job.descriptors[i] = source.lookup (resourceNameOf (stackPlacements[i].file));
+
+    lastJob = job;
+    lastJob.layers = {}; // only the question is kept, not a second reference to the pixels
+    jobOutstanding = true;
+    if (worker == nullptr)
+        worker = std::make_unique<StackWorker>();
+    worker->post (std::move (job));
+}
+
+bool EditorArt::collectFinishedArt()
+{
+    if (worker == nullptr)
+        return false;
+    auto result = worker->take();
+    if (! result.has_value() || result->generation != generation)
+        return false;
+
+    jobOutstanding = false;
+    auto changed = false;
+    if (result->decoded && (! stackLoaded || result->tier > stackScale + 0.001f))
     {
-        g.setColour (juce::Colours::black);
-        g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, width, height));
+        for (size_t i = 0; i < stack.size(); ++i)
+            stack[i].image = result->layers[i].image;
+        stackLoaded = true;
+        stackScale = result->tier;
+        source.record (Texts::stackLoaded, std::round (result->tier * 100.0f));
+        changed = true;
+    }
+    if (result->bases.isValid())
+    {
+        bases = std::move (result->bases);
+        changed = true;
+    }
+    else if (lastJob.wantBases)
+    {
+        // They could not be allocated: not asked for again at this size.
+        refusedBases.width = lastJob.width;
+        refusedBases.height = lastJob.height;
+        refusedBases.displayScale = lastJob.displayScale;
+    }
+    if (changed)
+        dropComposite(); // it may hold the stretched smaller tier
+    return changed;
+}
+
+bool EditorArt::buildComposite (juce::Graphics& g, const PaintCacheKey& key, const VisualState& state, bool fromBases)
+{
+    ++buildAttempts;
+    const auto pw = std::max (1, (int) std::lround (key.width * key.displayScale));
+    const auto ph = std::max (1, (int) std::lround (key.height * key.displayScale));
+    const auto bytes = (int64_t) pw * (int64_t) ph * 4;
+
+    if (bytes <= environment.maxPaintCacheBytes)
+    {
+        composite = {};
+        juce::Image image;
+        try
+        {
+            image = juce::Image (juce::Image::ARGB, pw, ph, true);
+        }
+        catch (...)
+        {
+            image = {};
+        }
+
+        if (image.isValid())
+        {
+            {
+                juce::Graphics cg (image);
+                cg.addTransform (juce::AffineTransform::scale (key.displayScale));
+                if (fromBases)
+                    paintMixedStack (cg, bases, stack, stackLoaded, (float) key.width, (float) key.height, state);
+                else
+                    paintStaticStack (cg, (float) key.width, (float) key.height, state);
+            }
+            composite = image;
+            compositeKey = key;
+            ++builds;
+            g.drawImage (composite, juce::Rectangle<float> (0.0f, 0.0f, (float) key.width, (float) key.height),
+                         juce::RectanglePlacement::stretchToFit);
+            return true;
+        }
     }
 
-    const auto& io = state.bypassOn && stack[stackIOOff].isLoaded() ? stack[stackIOOff] : stack[stackIO];
-    io.draw (g, width, height);
-
-    for (auto module : modulesUnderMeter)
-        paintModule (g, width, height, state, module);
-
-    stack[stackVU].draw (g, width, height);
-
-    for (auto module : modulesOverMeter)
-        paintModule (g, width, height, state, module);
-
-    stack[stackTopBar].draw (g, width, height);
+    failedKey = key;
+    haveFailedKey = true;
+    if (++failureCount == 1)
+        source.record (Texts::cacheAllocFailed, pw, ph, key.displayScale);
+    return false;
 }
 
 void EditorArt::paint (juce::Graphics& g, int width, int height, const VisualState& state)
@@ -224,65 +384,48 @@ void EditorArt::paint (juce::Graphics& g, int width, int height, const VisualSta
 
     // Only a state that held still for two paints is worth a composite: a dragged control
     // changes the key on every paint.
-    const auto buildAllowed = environment.paintCacheEnabled && haveLastKey && key == lastKey
-                              && failureCount <= Limits::maxCacheFailuresBeforeGivingUp
-                              && ! (haveFailedKey && key == failedKey);
-
-    stackIdleTicks = 0;
-    const auto tier = computeArtScale (environment.tier, (float) width, displayScale);
-    if (! stackLoaded || tier > stackScale + 0.001f)
-        loadStackArt (tier);
-
-    auto built = false;
-    if (buildAllowed)
-    {
-        ++buildAttempts;
-        const auto pw = std::max (1, (int) std::lround (width * displayScale));
-        const auto ph = std::max (1, (int) std::lround (height * displayScale));
-        const auto bytes = (int64_t) pw * (int64_t) ph * 4;
-
-        if (bytes <= environment.maxPaintCacheBytes)
-        {
-            composite = {};
-            juce::Image image;
-            try
-            {
-                image = juce::Image (juce::Image::ARGB, pw, ph, true);
-            }
-            catch (...)
-            {
-                image = {};
-            }
-
-            if (image.isValid())
-            {
-                {
-                    juce::Graphics cg (image);
-                    cg.addTransform (juce::AffineTransform::scale (displayScale));
-                    paintStaticStack (cg, (float) width, (float) height, state);
-                }
-                composite = image;
-                compositeKey = key;
-                ++builds;
-                g.drawImage (composite, area, juce::RectanglePlacement::stretchToFit);
-                built = true;
-            }
-        }
-
-        if (! built)
-        {
-            failedKey = key;
-            haveFailedKey = true;
-            if (++failureCount == 1)
-                source.record (Texts::cacheAllocFailed, pw, ph, displayScale);
-        }
-    }
-
-    if (! built)
-        paintStaticStack (g, (float) width, (float) height, state);
-
+    auto buildAllowed = environment.paintCacheEnabled && haveLastKey && key == lastKey
+                        && failureCount <= Limits::maxCacheFailuresBeforeGivingUp
+                        && ! (haveFailedKey && key == failedKey);
     lastKey = key;
     haveLastKey = true;
+    stackIdleTicks = 0;
+
+    const auto tier = computeArtScale (environment.tier, (float) width, displayScale);
+    if (bases.fits (width, height, displayScale))
+    {
+        if (! (buildAllowed && buildComposite (g, key, state, true)))
+            paintMixedStack (g, bases, stack, stackLoaded, (float) width, (float) height, state);
+
+        // Released for idling: the layers come back in the background for the rims.
+        if (! stackLoaded)
+            requestStack (tier, width, height, displayScale);
+        return;
+    }
+
+    // Nothing to show at all: the window's first paint, or its first after being hidden.
+    if (! stackLoaded && ! bases.isValid())
+        loadStackArt (tier);
+    requestStack (tier, width, height, displayScale);
+
+    // A window being resized: the old size's art, stretched coarsely until the worker has it
+    // at this size. Never cached, so nothing blurred outlives the resize.
+    const auto onlyTheSizeChanged = composite.isValid() && compositeKey.displayScale == key.displayScale
+                                    && compositeKey.bypassOn == key.bypassOn && compositeKey.magnitudeFraction == key.magnitudeFraction
+                                    && compositeKey.moduleMask == key.moduleMask;
+    if (bases.isValid() || onlyTheSizeChanged)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        if (bases.isValid())
+            bases.paint (g, (float) width, (float) height, state);
+        else
+            g.drawImage (composite, area, juce::RectanglePlacement::stretchToFit);
+        return;
+    }
+
+    if (! (buildAllowed && buildComposite (g, key, state, false)))
+        paintStaticStack (g, (float) width, (float) height, state);
 }
 
 void EditorArt::dropComposite()
@@ -291,15 +434,18 @@ void EditorArt::dropComposite()
     compositeKey = {};
 }
 
-void EditorArt::timerTick (const TickState& tick)
+bool EditorArt::timerTick (const TickState& tick)
 {
     if (! tick.editorShowing && ! tick.headlessRender)
     {
         dropComposite();
+        dropBases();
         if (environment.artReleaseEnabled && stackLoaded)
             releaseStackArt();
-        return;
+        return false;
     }
+
+    const auto arrived = collectFinishedArt();
 
     ++stackIdleTicks;
     if (environment.paintCacheEnabled && environment.artReleaseEnabled && stackLoaded
@@ -322,6 +468,7 @@ void EditorArt::timerTick (const TickState& tick)
         if (settingsIdleTicks >= Limits::idleTicksBeforeRelease)
             releaseSettingsArt();
     }
+    return arrived;
 }
 
 EditorArt::CacheStats EditorArt::getCacheStats() const

@@ -2,22 +2,14 @@
 
 #include "editor/art/ArtResources.h"
 #include "editor/art/Sprite.h"
+#include "editor/art/StackBases.h"
+#include "editor/art/StackWorker.h"
 
 #include <array>
 #include <cstdint>
 
 namespace Vexoran::Art
 {
-/** The three things the module panels' look depends on. */
-struct VisualState
-{
-    bool bypassOn = false;
-    float magnitudeFraction = 1.0f; // magnitude / 100, within 0..1
-    uint32_t moduleMask = 0;        // bit i: module i (ModuleIndex) enabled
-
-    bool isModuleOn (int module) const noexcept { return (moduleMask >> module) & 1u; }
-};
-
 /** What one composite of the static layers was rendered for. */
 struct PaintCacheKey
 {
@@ -74,12 +66,19 @@ enum SharedControlImage
 };
 
 /** The editor's art: its groups with their load and release rules, the static stack and
-    the cached composite of it. One per editor; message thread only.
+    the cached composite of it. One per editor; message thread only, apart from its worker.
+
+    Only the window's first paint decodes the static layers on the message thread. After that
+    a worker decodes them at a larger tier and renders the stack's looks (StackBases) for each
+    new window size; until its result arrives (collected by timerTick) the window shows the art
+    it has, stretched. Every state change then paints from the looks, so the layers may be
+    released while the window idles without the next change waiting for them.
 */
 class EditorArt
 {
 public:
     explicit EditorArt (ArtSource& source = ArtSource::getDefault(), ArtEnvironment environment = ArtEnvironment::forEditor());
+    ~EditorArt();
 
     //==============================================================================
     /** Loads dial, knob, switch and glow art at full size (at construction). */
@@ -133,8 +132,22 @@ public:
     */
     void paint (juce::Graphics& g, int width, int height, const VisualState& state);
 
-    /** The release rules, once per timer tick. */
-    void timerTick (const TickState& tick);
+    /** Takes what the worker finished and applies the release rules, once per timer tick.
+        True when new art arrived that the window should be painted with again.
+    */
+    bool timerTick (const TickState& tick);
+
+    /** Takes what the worker finished, if anything: true when it changed the art. */
+    bool collectFinishedArt();
+
+    /** True while the worker has a job the editor has not collected yet. */
+    bool isArtPending() const noexcept { return jobOutstanding; }
+
+    /** The looks of the stack at the last size the worker rendered them for. */
+    const StackBases& getStackBases() const noexcept { return bases; }
+
+    /** Stops the worker within `waitMs` (the editor's teardown budget); safe to call again. */
+    void stopWorker (int waitMs);
 
     /** Drops the composite (the editor is hidden); the stack art stays. */
     void dropComposite();
@@ -152,15 +165,18 @@ public:
     const ArtEnvironment& getEnvironment() const noexcept { return environment; }
 
 private:
-    void paintModule (juce::Graphics& g, float width, float height, const VisualState& state, int module) const;
     void releaseStackImages();
+    void dropBases();
+    void requestStack (float tier, int width, int height, float displayScale);
+    bool mayHoldBases (int width, int height, float displayScale) const noexcept;
+    bool buildComposite (juce::Graphics& g, const PaintCacheKey& key, const VisualState& state, bool fromBases);
 
     ArtSource& source;
     const ArtEnvironment environment;
 
     std::array<juce::Image, numSharedControlImages> sharedControls;
 
-    std::array<Sprite, numStackLayers> stack;
+    StackSprites stack;
     bool stackLoaded = false;
     float stackScale = 0.0f;
     int stackIdleTicks = 0;
@@ -177,6 +193,14 @@ private:
     juce::HashMap<juce::String, juce::Image> settingsImages;
     bool settingsLoaded = false;
     int settingsIdleTicks = 0;
+
+    // The worker and what it last made; `generation` counts releases, whose results are stale.
+    std::unique_ptr<StackWorker> worker;
+    StackBases bases;
+    uint64_t generation = 0;
+    bool jobOutstanding = false;
+    StackJob lastJob;
+    StackBases refusedBases; // only its size: where rendering the looks failed
 
     // Paint cache.
     juce::Image composite;
