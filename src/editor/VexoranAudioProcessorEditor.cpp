@@ -115,9 +115,6 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     presetName = presets.getCurrentPresetName();
     presetShownDirty = presets.isDirty();
     addMouseListener (&hoverTracker, true);
-    // The window itself holds the keyboard focus its controls never take: keys still go on to the
-    // host (keyPressed uses none), and a menu it opens knows it belongs to a focused window.
-    setWantsKeyboardFocus (true);
 
     setResizable (true, true);
     setResizeLimits (E::minWidth, E::minHeight, E::maxWidth, E::maxHeight);
@@ -645,6 +642,11 @@ void VexoranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
         menu.addItem (k + 1, juce::String (percent) + "%", true, E::isScaleTicked (percent, getWidth()));
     }
 
+    // No control holds the keyboard focus, so the window is focused here as any window manager
+    // would on a click: a menu closes itself at once while no window of the plug-in's has focus.
+    if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+        peer->grabFocus();
+
     juce::Component::SafePointer<VexoranAudioProcessorEditor> self (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
                         [self] (int result)
@@ -988,12 +990,10 @@ void VexoranAudioProcessorEditor::placeMagnitudeSlider()
 {
     // The knob is drawn centred on its value along the whole track, so at either end half of it
     // hangs over; the hit area reaches that far (half the track's height covers the knob art).
-    const auto track = area (P::magnitude);
-    const auto overhang = juce::roundToInt (track.getHeight() * 0.5f);
-    const auto trackBounds = track.getSmallestIntegerContainer();
-    magnitudeSlider->setBounds (trackBounds.expanded (overhang, 0));
-    magnitudeSlider->setTrackPadding (juce::roundToInt (track.getX()) - magnitudeSlider->getX(),
-                                      magnitudeSlider->getRight() - juce::roundToInt (track.getRight()));
+    const auto track = mainLayout.boundsFor (P::magnitude, getWidth(), getHeight());
+    const auto overhang = track.getHeight() / 2;
+    magnitudeSlider->setBounds (track.expanded (overhang, 0));
+    magnitudeSlider->setTrackPadding (overhang, overhang);
     magnitudeSlider->setKnobHalfWidth (L::magnitudeKnobDesignWidth * 0.5f * (float) getWidth() / canvasW);
 }
 

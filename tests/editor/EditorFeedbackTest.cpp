@@ -306,7 +306,7 @@ TEST_F (EditorFeedbackWindowTest, TheScaleMenuIsDrawnInTheWindowsPalette)
 {
     const auto background = design (1250.0f, 250.0f); // the header, clear of every control
     // The menu opens at the system's pointer, which events through the peer do not move.
-    juce::Desktop::setMousePosition (rig->editor->localPointToGlobal (background.toInt()));
+    const ScopedSystemPointer pointer (rig->editor->localPointToGlobal (background.toInt()));
     rig->mouse (background, {});
     rig->mouse (background, juce::ModifierKeys::rightButtonModifier);
     rig->mouse (background, {});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -26,10 +27,33 @@ inline void pumpMessages (int milliseconds)
             juce::Thread::sleep (1);
 }
 
+/** Runs the message loop until `done` holds or `milliseconds` have passed; returns `done()`.
+    For what the 16 ms timer gets to on a loaded machine later than on an idle one. */
+inline bool pumpMessagesUntil (const std::function<bool()>& done, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
+        pumpMessages (10);
+    return done();
+}
+
 inline bool haveDisplay()
 {
     return std::getenv ("DISPLAY") != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
+
+/** Moves the system's pointer (menus open where it is) and parks it in the display's far corner
+    afterwards: the virtual display outlives the test, and a pointer left over a window where the
+    next test's window opens sends that test real pointer events among its simulated ones. */
+struct ScopedSystemPointer
+{
+    explicit ScopedSystemPointer (juce::Point<int> screenPosition) { juce::Desktop::setMousePosition (screenPosition); }
+    ~ScopedSystemPointer()
+    {
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+            juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+    }
+};
 
 /** What the host hears of parameter edits: gestures and values, by parameter ID. */
 struct HostGestureLog : public juce::AudioProcessorListener

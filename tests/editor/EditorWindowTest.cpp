@@ -190,14 +190,12 @@ TEST_F (EditorWindowTest, HoverShowsHelpAndADragShowsItsValue)
     const auto release = rig->centreOf ("compRelease");
     rig->mouse (release, juce::ModifierKeys::leftButtonModifier);
     rig->mouse (release.translated (0.0f, -40.0f), juce::ModifierKeys::leftButtonModifier);
-    pumpMessages (200);
     const auto& pill = rig->editor->getValuePill();
+    EXPECT_TRUE (pumpMessagesUntil ([&pill] { return pill.getOpacity() >= 1.0f; }, 1000)) << "faded in while the drag lasts";
     EXPECT_TRUE (pill.isVisible());
-    EXPECT_FLOAT_EQ (pill.getOpacity(), 1.0f);
     EXPECT_EQ (pill.getText(), juce::String (rig->value ("compRelease"), 1) + " ms");
     rig->mouse (release.translated (0.0f, -40.0f), {});
-    pumpMessages (400);
-    EXPECT_FALSE (pill.isVisible());
+    EXPECT_TRUE (pumpMessagesUntil ([&pill] { return ! pill.isVisible(); }, 1500)) << "faded out after it";
 }
 } // namespace
 
@@ -276,7 +274,7 @@ TEST_F (EditorWindowTest, OneRightClickOpensOneScaleMenu)
 {
     const auto background = juce::Point<float> (1600.0f, 200.0f) * ((float) rig->editor->getWidth() / 1800.0f);
     // A menu opens at the system's pointer, which events through the peer do not move.
-    juce::Desktop::setMousePosition (rig->editor->localPointToGlobal (background.toInt()));
+    const ScopedSystemPointer pointer (rig->editor->localPointToGlobal (background.toInt()));
     rig->mouse (background, {});
     rig->mouse (background, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (visibleMenuWindows(), 1) << "the press opens one menu, not one over another";
