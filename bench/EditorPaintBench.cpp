@@ -509,6 +509,7 @@ BENCHMARK (editorFirstTouchAfterIdle)
 BENCHMARK (editorTierChangeOnResize)
     ->ArgNames ({ "from", "to" })
     ->Args ({ 600, 660 })
+    ->Args ({ 1080, 1200 })
     ->Args ({ 1200, 1300 })
     ->Iterations (3)
     ->Unit (benchmark::kMillisecond);

@@ -417,10 +417,11 @@ void EditorArt::paint (juce::Graphics& g, int width, int height, const VisualSta
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        if (bases.isValid())
-            bases.paint (g, (float) width, (float) height, state);
-        else
+        // The old size's finished composite is one image to stretch; mixing the looks is several.
+        if (onlyTheSizeChanged)
             g.drawImage (composite, area, juce::RectanglePlacement::stretchToFit);
+        else
+            bases.paint (g, (float) width, (float) height, state);
         return;
     }
 
