@@ -378,7 +378,7 @@ void VexoranAudioProcessor::resetSections() noexcept
 
 namespace
 {
-// The tail never reads shorter than this: the filters' own ring and the spec's figure.
+// The tail never reads shorter than this: the filters' own ring and the one second hosts were told before.
 constexpr double shortestTail = 1.0;
 constexpr double silenceDb = 90.0;
 // The boom's ring where the input leaves it: its saturated states hold it near full scale
