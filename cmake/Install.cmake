@@ -5,6 +5,7 @@ if(NOT UNIX OR APPLE)
 endif()
 
 include(GNUInstallDirs)
+find_program(VEXORAN_GZIP gzip REQUIRED)
 
 # Hosts scan PREFIX/lib/vst3 and PREFIX/lib/lv2, never a multiarch folder, which
 # GNUInstallDirs would pick for CMAKE_INSTALL_LIBDIR under the /usr prefix on Debian.
@@ -21,8 +22,26 @@ install(DIRECTORY "${VEXORAN_ARTEFACTS_DIR}/VST3/Vexoran.vst3" DESTINATION "${VE
 install(DIRECTORY "${VEXORAN_ARTEFACTS_DIR}/LV2/Vexoran.lv2" DESTINATION "${VEXORAN_INSTALL_LV2DIR}" COMPONENT plugin)
 install(PROGRAMS "$<TARGET_FILE:vexoran_core_Standalone>" DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME vexoran COMPONENT plugin)
 install(TARGETS vexoran-render vexoran-presets RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT plugin)
+# Files copied as they are are not stripped by an install with --strip (nor by CPack) on
+# their own.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(binary \"${VEXORAN_INSTALL_VST3DIR}/Vexoran.vst3/Contents/x86_64-linux/Vexoran.so\"
+                       \"${VEXORAN_INSTALL_LV2DIR}/Vexoran.lv2/libVexoran.so\"
+                       \"${CMAKE_INSTALL_BINDIR}/vexoran\")
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${binary}\" COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+    endif()" COMPONENT plugin)
 install(DIRECTORY "${VEXORAN_ART_DIR}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/vexoran/art" COMPONENT plugin)
 install(FILES "${vexoran_packaging}/vexoran.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT plugin)
+# The standalone has no --help of its own to make a page from: its page is written by hand.
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/man/vexoran.1.gz"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/man"
+    COMMAND "${VEXORAN_GZIP}" -9nc "${vexoran_packaging}/vexoran.1" > "${CMAKE_BINARY_DIR}/man/vexoran.1.gz"
+    DEPENDS "${vexoran_packaging}/vexoran.1")
+add_custom_target(vexoran_man ALL DEPENDS "${CMAKE_BINARY_DIR}/man/vexoran.1.gz")
+install(FILES "${CMAKE_BINARY_DIR}/man/vexoran.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT plugin)
 
 # The icon, drawn by the art generator in the window's style.
 set(vexoran_icons "${CMAKE_BINARY_DIR}/icons")
@@ -39,7 +58,6 @@ endforeach()
 
 # --- Manual pages, from each program's --help so they never drift from it -----------------------
 find_program(VEXORAN_HELP2MAN help2man)
-find_program(VEXORAN_GZIP gzip REQUIRED)
 if(NOT VEXORAN_HELP2MAN)
     message(WARNING "help2man not found (run scripts/install-deps.sh): no manual pages")
 endif()
@@ -78,6 +96,9 @@ set(VEXORAN_INSTALL_CONFDIR "/etc/vexoran-backend" CACHE STRING "Where the servi
 install(FILES "${vexoran_packaging}/vexoran-backend.service" DESTINATION "${VEXORAN_INSTALL_UNITDIR}" COMPONENT backend)
 install(FILES "${vexoran_packaging}/backend-env" DESTINATION "${VEXORAN_INSTALL_CONFDIR}" RENAME env
     PERMISSIONS OWNER_READ OWNER_WRITE COMPONENT backend)
+# The key file is readable by root only on purpose.
+install(FILES "${vexoran_packaging}/backend-lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+    RENAME vexoran-backend COMPONENT backend)
 configure_file("${vexoran_packaging}/backend-version.json.in" "${vexoran_generated}/version.json" @ONLY)
 install(FILES "${vexoran_generated}/version.json" DESTINATION "${VEXORAN_INSTALL_CONFDIR}" COMPONENT backend)
 
@@ -104,7 +125,7 @@ endforeach()
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 add_custom_target(vexoran_install_parts)
 add_dependencies(vexoran_install_parts vexoran_core_VST3 vexoran_core_LV2 vexoran_core_Standalone
-    vexoran-render vexoran-presets vexoran-backend vexoran_art vexoran_icons vexoran_changelog vexoran-backend_changelog)
+    vexoran-render vexoran-presets vexoran-backend vexoran_art vexoran_icons vexoran_man vexoran_changelog vexoran-backend_changelog)
 if(VEXORAN_HELP2MAN)
     add_dependencies(vexoran_install_parts vexoran-render_man vexoran-presets_man vexoran-backend_man)
 endif()

@@ -34,6 +34,9 @@ trap cleanup EXIT
 step() { echo "== $*"; }
 fail() { echo "!! $*"; exit 1; }
 
+host_tests=$(ls "$build"/tests/host/vexoran_host_tests_artefacts/*/vexoran_host_tests 2> /dev/null | head -n 1)
+[ -n "$host_tests" ] || fail "build the host tests first (vexoran_host_tests)"
+
 step "building the packages"
 (cd "$build" && cpack -G DEB -B "$work/packages" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -44,7 +47,7 @@ backend_deb="$work/packages/vexoran-backend_${version}_amd64.deb"
 
 if command -v lintian > /dev/null; then
     step "lintian"
-    lintian --no-tag-display-limit "$plugin_deb" "$backend_deb" > "$work/lintian.log" 2>&1 || true
+    lintian --tag-display-limit 0 "$plugin_deb" "$backend_deb" > "$work/lintian.log" 2>&1 || true
     cat "$work/lintian.log"
     if grep -q '^E:' "$work/lintian.log"; then
         fail "lintian reports errors"
@@ -61,7 +64,7 @@ xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" env \
     VEXORAN_TEST_LV2=/usr/lib/lv2/Vexoran.lv2 \
     VEXORAN_TEST_STANDALONE=/usr/bin/vexoran \
     VEXORAN_TEST_RENDER_TOOL=/usr/bin/vexoran-render \
-    "$build/tests/host/vexoran_host_tests" --gtest_brief=1 \
+    "$host_tests" --gtest_brief=1 \
     --gtest_filter='HostedVST3.*:HostedLV2.*:ArtBundles.*'
 
 step "vexoran-render --demo from /usr/bin"
@@ -86,7 +89,7 @@ dpkg -r vexoran vexoran-backend > "$work/dpkg-remove.log" 2>&1 || { cat "$work/d
 left=$(ls -d /usr/lib/vst3/Vexoran.vst3 /usr/lib/lv2/Vexoran.lv2 /usr/bin/vexoran* /usr/share/vexoran \
     /lib/systemd/system/vexoran-backend.service 2> /dev/null || true)
 [ -z "$left" ] || fail "left behind after dpkg -r: $left"
-dpkg --purge vexoran vexoran-backend > /dev/null
+dpkg --purge vexoran-backend > /dev/null
 installed=0
 [ ! -e /etc/vexoran-backend ] || fail "/etc/vexoran-backend left behind after purge"
 

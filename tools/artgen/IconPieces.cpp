@@ -12,7 +12,7 @@ void paintIcon (juce::Graphics& g)
     const juce::Rectangle<float> square (0.0f, 0.0f, iconDesignSize, iconDesignSize);
     drawPanel (g, square.reduced (10.0f), Ink::paper, 2611, true);
 
-    const auto dial = juce::Rectangle<float> (190.0f, 190.0f).withCentre ({ 256.0f, 292.0f });
+    const auto dial = juce::Rectangle<float> (176.0f, 176.0f).withCentre ({ 256.0f, 322.0f });
     drawDialWell (g, dial, true, 9);
 
     const auto c = dial.getCentre();
@@ -26,7 +26,7 @@ void paintIcon (juce::Graphics& g)
     const juce::Point<float> direction (std::sin (angle), -std::cos (angle));
     g.drawLine ({ c + direction * (r * 0.15f), c + direction * (r * 0.85f) }, 16.0f);
 
-    drawTitle (g, "V", { 56.0f, 36.0f, 400.0f, 140.0f }, 150.0f, Ink::red, Ink::darkBrown, 7.0f);
+    drawTitle (g, "V", { 56.0f, 30.0f, 400.0f, 190.0f }, 210.0f, Ink::red, Ink::darkBrown, 9.0f);
 }
 } // namespace
 
