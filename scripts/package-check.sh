@@ -73,6 +73,13 @@ mkdir -p "$demo_home"
 (cd "$work" && HOME="$demo_home" XDG_CONFIG_HOME="$demo_home/.config" XDG_DATA_HOME="$demo_home/.local/share" \
     XDG_STATE_HOME="$demo_home/.local/state" /usr/bin/vexoran-render --quiet --demo "$work/demo.wav")
 [ -s "$work/demo.wav" ] || fail "vexoran-render --demo wrote nothing"
+# The window drawn by the installed tool: its art comes from /usr/share/vexoran/art.
+(cd "$work" && HOME="$demo_home" XDG_CONFIG_HOME="$demo_home/.config" XDG_DATA_HOME="$demo_home/.local/share" \
+    XDG_STATE_HOME="$demo_home/.local/state" xvfb-run -a /usr/bin/vexoran-render --snapshot "$work/window.png" > "$work/snapshot.log" 2>&1) \
+    || { cat "$work/snapshot.log"; fail "vexoran-render --snapshot failed"; }
+# Without its art the window is a few flat fills, under 20 KB as a PNG; drawn it is over 500 KB.
+[ "$(stat -c %s "$work/window.png" 2> /dev/null || echo 0)" -gt 200000 ] \
+    || fail "vexoran-render --snapshot drew the window without its art"
 man -w vexoran-render vexoran-presets vexoran-backend > /dev/null 2>&1 \
     || [ -f /usr/share/man/man1/vexoran-backend.1.gz ] || fail "manual pages missing"
 
