@@ -14,3 +14,7 @@ cmake --build "$build"
 
 cd "$build"
 xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" ctest --output-on-failure --timeout 600 -j2
+
+# The Debian packages, installed and removed again (as root only: the CI; skipped otherwise).
+cd - > /dev/null
+bash scripts/package-check.sh "$build"

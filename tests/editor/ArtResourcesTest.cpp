@@ -188,6 +188,8 @@ TEST (ArtFolderRule, FoundFromTheExecutableForEachKindOfProgram)
         { "LV2/Vexoran.lv2/libVexoran.so", "LV2/Vexoran.lv2/Resources/art" },
         { "Standalone/Vexoran", "Standalone/Resources/art" },
         { "tools/vexoran-artpreview", "tools/Resources/art" },
+        { "bin/vexoran", "share/vexoran/art" },
+        { "bin/vexoran-render", "share/vexoran/art" },
     };
     for (const auto& [executable, folder] : cases)
         EXPECT_EQ (artFolderForExecutable (root.getChildFile (executable)), root.getChildFile (folder)) << executable;

@@ -3,6 +3,7 @@
 // vexoran-render draws the editor too (--snapshot), so it carries the same folder.
 
 #include "editor/art/ArtTable.h"
+#include "host/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -17,12 +18,13 @@ struct BundleArt
 
 std::vector<BundleArt> bundleArtFolders()
 {
-    const juce::File vst3 (VEXORAN_VST3_BUNDLE), lv2 (VEXORAN_LV2_BUNDLE), standalone (VEXORAN_STANDALONE_APP);
+    using namespace Vexoran::HostTesting;
+    const juce::File vst3 (vst3Bundle()), lv2 (lv2Bundle());
     return {
         { "VST3", vst3.getChildFile ("Contents/Resources/art") },
         { "LV2", lv2.getChildFile ("Resources/art") },
-        { "Standalone", standalone.getParentDirectory().getChildFile ("Resources/art") },
-        { "vexoran-render", juce::File (VEXORAN_RENDER_TOOL).getParentDirectory().getChildFile ("Resources/art") },
+        { "Standalone", programArtFolder (juce::File (standaloneProgram())) },
+        { "vexoran-render", programArtFolder (juce::File (renderTool())) },
     };
 }
 } // namespace

@@ -176,7 +176,7 @@ protected:
             GTEST_SKIP() << "needs an X display: run under xvfb-run (scripts/test.sh does)";
 
         juce::String error;
-        plugin = loadPlugin (format, VEXORAN_VST3_BUNDLE, fs, blockSize, error);
+        plugin = loadPlugin (format, vst3Bundle(), fs, blockSize, error);
         ASSERT_NE (plugin, nullptr) << error;
         ASSERT_TRUE (plugin->hasEditor());
         plugin->prepareToPlay (fs, blockSize);

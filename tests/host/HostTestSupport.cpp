@@ -2,6 +2,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include <cstdlib>
+
 namespace Vexoran::HostTesting
 {
 ScratchFolder::ScratchFolder()
@@ -71,10 +73,32 @@ Audio readAudio (const juce::File& file)
     return audio;
 }
 
+namespace
+{
+juce::String fromEnvironmentOr (const char* name, const char* builtPath)
+{
+    const auto* value = std::getenv (name);
+    return value != nullptr && *value != 0 ? juce::String (value) : juce::String (builtPath);
+}
+} // namespace
+
+juce::String vst3Bundle() { return fromEnvironmentOr ("VEXORAN_TEST_VST3", VEXORAN_VST3_BUNDLE); }
+juce::String lv2Bundle() { return fromEnvironmentOr ("VEXORAN_TEST_LV2", VEXORAN_LV2_BUNDLE); }
+juce::String standaloneProgram() { return fromEnvironmentOr ("VEXORAN_TEST_STANDALONE", VEXORAN_STANDALONE_APP); }
+juce::String renderTool() { return fromEnvironmentOr ("VEXORAN_TEST_RENDER_TOOL", VEXORAN_RENDER_TOOL); }
+
+juce::File programArtFolder (const juce::File& program)
+{
+    const auto folder = program.getParentDirectory();
+    if (folder.getFileName() == "bin")
+        return folder.getSiblingFile ("share").getChildFile ("vexoran/art");
+    return folder.getChildFile ("Resources/art");
+}
+
 ToolRun runRenderTool (const juce::StringArray& arguments)
 {
     ToolRun run;
-    juce::StringArray command { VEXORAN_RENDER_TOOL };
+    juce::StringArray command { renderTool() };
     command.addArray (arguments);
 
     juce::ChildProcess process;

@@ -27,6 +27,18 @@ Audio readAudio (const juce::File& file);
     without holding them in memory. */
 bool writeNoiseWav (const juce::File& file, int seconds);
 
+/** The binaries under test: the build's own, or installed ones named in the environment
+    (VEXORAN_TEST_VST3, VEXORAN_TEST_LV2, VEXORAN_TEST_STANDALONE, VEXORAN_TEST_RENDER_TOOL),
+    as the package check does with the system folders. */
+juce::String vst3Bundle();
+juce::String lv2Bundle();
+juce::String standaloneProgram();
+juce::String renderTool();
+
+/** Where a program's art lives: Resources/art beside it, or PREFIX/share/vexoran/art for a
+    program installed in PREFIX/bin (the product's own rule, restated for the installed layout). */
+juce::File programArtFolder (const juce::File& program);
+
 struct ToolRun
 {
     int exitCode = -1;

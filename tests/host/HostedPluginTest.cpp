@@ -154,7 +154,7 @@ protected:
     void SetUp() override
     {
         juce::String error;
-        plugin = loadPlugin (format, VEXORAN_VST3_BUNDLE, fs, blockSize, error);
+        plugin = loadPlugin (format, vst3Bundle(), fs, blockSize, error);
         ASSERT_NE (plugin, nullptr) << error;
         plugin->prepareToPlay (fs, blockSize);
     }
@@ -305,7 +305,7 @@ TEST_F (HostedVST3, StateRoundTripKeepsEveryParameterThePresetNameAndItsChangedM
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     juce::String error;
-    auto second = loadPlugin (format, VEXORAN_VST3_BUNDLE, fs, blockSize, error);
+    auto second = loadPlugin (format, vst3Bundle(), fs, blockSize, error);
     ASSERT_NE (second, nullptr) << error;
     second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
@@ -321,7 +321,7 @@ TEST_F (HostedVST3, StateRoundTripKeepsEveryParameterThePresetNameAndItsChangedM
 TEST (HostedLV2, OutputEqualsTheEngineRenderingTheSameFile)
 {
     juce::LV2PluginFormat format;
-    const auto bundle = juce::File (VEXORAN_LV2_BUNDLE);
+    const auto bundle = juce::File (lv2Bundle());
     const auto found = format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false);
     ASSERT_TRUE (found.contains ("https://vexoran.audio/plugins/vexoran")) << found.joinIntoString (", ");
 

@@ -1,9 +1,11 @@
 // vexoran-artgen: draws every art file of the editor and its windows.
 //
 //   vexoran-artgen --out <folder> [--stamp <file>]
+//   vexoran-artgen --icons <folder>
 //
 // Writes the files into <folder> (PNG, and JPEG for the background), then touches the
-// stamp file so the build knows the folder is complete.
+// stamp file so the build knows the folder is complete. --icons writes the program's icon
+// instead, as <folder>/<size>/vexoran.png for each size the desktop's icon theme takes.
 
 #include "ArtKit.h"
 
@@ -29,16 +31,32 @@ bool writeImage (const juce::File& file, const juce::Image& image)
     return png.writeImageToStream (image, stream);
 }
 
+int writeIcons (const juce::File& folder)
+{
+    for (const int size : { 48, 128, 256 })
+    {
+        const auto sizeFolder = folder.getChildFile (juce::String (size) + "x" + juce::String (size));
+        const auto file = sizeFolder.getChildFile ("vexoran.png");
+        if (! sizeFolder.createDirectory() || ! writeImage (file, Vexoran::ArtGen::drawAppIcon (size)))
+        {
+            std::cerr << "vexoran-artgen: cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int usage()
 {
-    std::cerr << "usage: vexoran-artgen --out <folder> [--stamp <file>]\n";
+    std::cerr << "usage: vexoran-artgen --out <folder> [--stamp <file>]\n"
+                 "       vexoran-artgen --icons <folder>\n";
     return 2;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    juce::String outPath, stampPath;
+    juce::String outPath, stampPath, iconPath;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -46,9 +64,13 @@ int main (int argc, char** argv)
             outPath = argv[++i];
         else if (arg == "--stamp" && i + 1 < argc)
             stampPath = argv[++i];
+        else if (arg == "--icons" && i + 1 < argc)
+            iconPath = argv[++i];
         else
             return usage();
     }
+    if (iconPath.isNotEmpty())
+        return writeIcons (juce::File::getCurrentWorkingDirectory().getChildFile (iconPath));
     if (outPath.isEmpty())
         return usage();
 

@@ -89,4 +89,7 @@ void addGrain (juce::Image& image, int seed, float strength);
 // The groups of pieces.
 void drawEditorPieces (ArtSet& out);
 void drawWindowPieces (ArtSet& out);
+
+/** The program's icon, square, `pixels` wide, for the desktop's icon theme. */
+juce::Image drawAppIcon (int pixels);
 } // namespace Vexoran::ArtGen

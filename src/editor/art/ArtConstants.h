@@ -18,6 +18,9 @@ inline constexpr const char* cacheAllocFailed = "static-stack cache alloc failed
 
 inline constexpr const char* artFolderName = "art";
 inline constexpr const char* resourcesFolderName = "Resources";
+inline constexpr const char* installedProgramFolderName = "bin";
+inline constexpr const char* installedDataFolderName = "share";
+inline constexpr const char* installedArtFolder = "vexoran/art";
 inline constexpr const char* bundleContentsFolderName = "Contents";
 inline constexpr const char* originalImageHadAlpha = "originalImageHadAlpha";
 } // namespace Vexoran::Art::Texts

@@ -257,6 +257,9 @@ juce::File artFolderForExecutable (const juce::File& executable)
 {
     const auto parent = executable.getParentDirectory();
     const auto grandParent = parent.getParentDirectory();
+    // An installed program sits in PREFIX/bin, where a folder of its own would not belong.
+    if (parent.getFileName() == Texts::installedProgramFolderName)
+        return grandParent.getChildFile (Texts::installedDataFolderName).getChildFile (Texts::installedArtFolder);
     const auto base = grandParent.getFileName() == Texts::bundleContentsFolderName ? grandParent : parent;
     return base.getChildFile (Texts::resourcesFolderName).getChildFile (Texts::artFolderName);
 }

@@ -102,7 +102,7 @@ DecodeStats& decodeStats();
 /** The art folder of a program whose executable is `executable`. Inside a bundle with a
     "Contents" folder (VST3, macOS bundles) it is Contents/Resources/art; beside anything
     else (the LV2 bundle's library, the Standalone, the tools) it is Resources/art next to
-    the executable.
+    the executable. An installed program in PREFIX/bin takes PREFIX/share/vexoran/art.
 */
 juce::File artFolderForExecutable (const juce::File& executable);
 
