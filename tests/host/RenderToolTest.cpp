@@ -79,7 +79,7 @@ TEST (RenderTool, RefusesBadInputWithOneLineAndLeavesTheInputAlone)
         { { good.getFullPathName(), link.getFullPathName() }, "is the input file" },
         { { "--set", "noSuchThing=1", good.getFullPathName(), out }, "unknown parameter 'noSuchThing'" },
         { { "--set", "compAmount=150", good.getFullPathName(), out }, "outside its range 0 .. 100" },
-        { { "--set", "inputGain=loud", good.getFullPathName(), out }, "outside its range -24 .. 24" },
+        { { "--set", "inputGain=loud", good.getFullPathName(), out }, "is not a number (its range is -24 .. 24)" },
         { { "--set", "distMode=Fuzz", good.getFullPathName(), out }, "Soft, Medium, Hard, Thick Tube" },
         { { "--block", "0", good.getFullPathName(), out }, "--block needs" },
         { { good.getFullPathName() }, "expected an input and an output" },
@@ -99,6 +99,57 @@ TEST (RenderTool, RefusesBadInputWithOneLineAndLeavesTheInputAlone)
 
     EXPECT_EQ (good.getSize(), goodSize);
     EXPECT_FALSE (scratch.file ("out.wav").exists());
+}
+
+TEST (RenderTool, RoughEdgesAnswerWithOneHelpfulLineAndTheRightStatus)
+{
+    ScratchFolder scratch;
+    const auto good = scratch.file ("good.wav");
+    ASSERT_TRUE (writeWav (good, tone (2, 1000), 48000.0));
+    const auto folder = scratch.file ("kit");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto out = scratch.file ("out.wav");
+
+    // "@" stands for the scratch folder's path in the arguments and in the expected line.
+    const struct
+    {
+        juce::StringArray args;
+        const char* line; // stdout and stderr together, without the line end
+        int status;
+    } cases[] = {
+        { { "@/kit", "@/out.wav" },
+          "vexoran-render: cannot open '@/kit': it is a folder; to render the audio files in it, name an output folder with --out-dir", 1 },
+        { { "@/good.wav", "@/kit" }, "vexoran-render: the output '@/kit' is a folder; to render into a folder, name it with --out-dir", 1 },
+        { { "@/good.wav", "@/kit", "@/out.wav" },
+          "vexoran-render: expected an input and an output path; to render several inputs, name an output folder with --out-dir", 1 },
+        { { "--set", "compAmount=abc", "@/good.wav", "@/out.wav" },
+          "vexoran-render: value 'abc' for compAmount is not a number (its range is 0 .. 100)", 1 },
+        { { "--set", "compAmount=150", "@/good.wav", "@/out.wav" }, "vexoran-render: value '150' for compAmount is outside its range 0 .. 100", 1 },
+        { { "--set", "bypass=maybe", "@/good.wav", "@/out.wav" }, "vexoran-render: value 'maybe' for bypass is not on or off", 1 },
+        { { "--set", "distMode=Fuzz", "@/good.wav", "@/out.wav" },
+          "vexoran-render: value 'Fuzz' for distMode is not one of Soft, Medium, Hard, Thick Tube (or 0 .. 3)", 1 },
+        { { "--preset", "Boom Bap", "@/good.wav", "@/out.wav" }, "vexoran-render: no preset named 'Boom Bap'; close names: Boom-Bap Bus", 1 },
+        { { "--preset", "tape glue", "@/good.wav", "@/out.wav" },
+          "vexoran-render: no preset named 'tape glue'; close names: Master Glue, Tape Master, Pluck Glue, Vocal Glue, Glue Bus", 1 },
+        { { "--set", "drivemode=Hard", "@/good.wav", "@/out.wav" }, "vexoran-render: unknown parameter 'drivemode'; did you mean distMode (Drive Mode)?", 1 },
+        { { "--set", "comp=1", "@/good.wav", "@/out.wav" },
+          "vexoran-render: unknown parameter 'comp'; did you mean compAmount, compAttack, compEnabled?", 1 },
+        { { "--set", "zzzzzzzzzzzz=1", "@/good.wav", "@/out.wav" }, "vexoran-render: unknown parameter 'zzzzzzzzzzzz' (--list-params lists them)", 1 },
+        // Accepted: IDs, choice names and preset names in any letter case.
+        { { "--set", "DISTMODE=hard", "--set", "distenabled=ON", "--preset", "boom-bap bus", "--quiet", "@/good.wav", "@/out.wav" }, "", 0 },
+    };
+
+    const auto path = scratch.folder.getFullPathName();
+    for (const auto& c : cases)
+    {
+        juce::StringArray args;
+        for (const auto& arg : c.args)
+            args.add (arg.replace ("@", path));
+        SCOPED_TRACE (args.joinIntoString (" "));
+        const auto run = runRenderTool (args);
+        EXPECT_EQ (run.exitCode, c.status);
+        EXPECT_EQ (run.output, juce::String (c.line).replace ("@", path) + (c.status == 0 ? "" : "\n")) << run.output;
+    }
 }
 
 TEST (RenderTool, KeepLatencyLengthensTheOutputByTheLatency)
