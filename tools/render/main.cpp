@@ -71,7 +71,8 @@ public:
         if (! shown)
             return;
         constexpr int width = 30;
-        const auto fraction = run.progress();
+        // The sum of the files' shares may fall short of one by a rounding.
+        const auto fraction = run.filesFinished() == run.filesInBatch() ? 1.0 : run.progress();
         const auto filled = static_cast<int> (fraction * width);
         std::fprintf (stderr, "\r\033[K[%s%s] %d/%d files  %s", std::string (static_cast<size_t> (filled), '#').c_str(),
                       std::string (static_cast<size_t> (width - filled), '.').c_str(), run.filesFinished(), run.filesInBatch(),
