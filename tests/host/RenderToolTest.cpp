@@ -331,6 +331,7 @@ TEST (RenderToolBatch, RendersFilesAndNestedFoldersAsSingleRendersDoAndGoesOnPas
     ASSERT_TRUE (in.getChildFile ("snares/broken.wav").replaceWithText ("not audio"));
     ASSERT_TRUE (in.getChildFile ("notes.txt").replaceWithText ("not an input"));
     ASSERT_TRUE (writeWav (in.getChildFile (".hidden.wav"), tone (2, 100), 48000.0));
+    ASSERT_TRUE (in.createSymbolicLink (in.getChildFile ("snares/back-up"), true)); // searched once, not in a loop
     const auto loose = scratch.file ("loose/hat.wav");
     ASSERT_TRUE (loose.getParentDirectory().createDirectory());
     ASSERT_TRUE (writeWav (loose, tone (2, 2200), 48000.0));
@@ -370,7 +371,8 @@ TEST (RenderToolBatch, RendersFilesAndNestedFoldersAsSingleRendersDoAndGoesOnPas
         EXPECT_TRUE (sameBytes (out.getChildFile (r.output), single));
     }
 
-    // Nothing else: no render of the broken file, the notes or the hidden file, no temporary files.
+    // Nothing else: no render of the broken file, the notes or the hidden file, nothing twice
+    // through the link, no temporary files.
     EXPECT_EQ (out.findChildFiles (juce::File::findFiles, true).size(), 4);
     EXPECT_EQ (temporaryFilesIn (out), 0);
 }

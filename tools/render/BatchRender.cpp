@@ -16,7 +16,7 @@ namespace Vexoran::Render
 {
 namespace
 {
-constexpr int deepestFolder = 32; // a link back up the tree ends here instead of looping
+constexpr int deepestFolder = 64;
 
 bool isAudioFileName (const juce::File& file)
 {
@@ -37,20 +37,6 @@ std::vector<juce::File> sortedChildren (const juce::File& folder, Platform::Chil
     return children;
 }
 
-void collectFolder (const juce::File& root, const juce::File& folder, const juce::File& outDir, int depth, std::vector<BatchItem>& items)
-{
-    for (const auto& file : sortedChildren (folder, Platform::ChildKind::files))
-        if (! isHidden (file) && isAudioFileName (file))
-            items.push_back ({ file, outDir.getChildFile (file.getRelativePathFrom (root)).withFileExtension ("wav") });
-
-    if (depth >= deepestFolder)
-        return;
-    // The output folder inside an input folder holds earlier renders, not inputs.
-    for (const auto& child : sortedChildren (folder, Platform::ChildKind::folders))
-        if (! isHidden (child) && ! isSameFile (child, outDir))
-            collectFolder (root, child, outDir, depth + 1, items);
-}
-
 using FileIdentity = std::pair<dev_t, ino_t>;
 
 bool identityOf (const juce::File& file, FileIdentity& identity)
@@ -60,6 +46,26 @@ bool identityOf (const juce::File& file, FileIdentity& identity)
         return false;
     identity = { info.st_dev, info.st_ino };
     return true;
+}
+
+/** Adds the audio files below the folder. A folder reached again through a link is searched
+    once, so a link back up the tree adds nothing twice. */
+void collectFolder (const juce::File& root, const juce::File& folder, const juce::File& outDir, int depth, std::vector<BatchItem>& items,
+                    std::set<FileIdentity>& searched)
+{
+    if (FileIdentity identity; ! identityOf (folder, identity) || ! searched.insert (identity).second)
+        return;
+
+    for (const auto& file : sortedChildren (folder, Platform::ChildKind::files))
+        if (! isHidden (file) && isAudioFileName (file))
+            items.push_back ({ file, outDir.getChildFile (file.getRelativePathFrom (root)).withFileExtension ("wav") });
+
+    if (depth >= deepestFolder)
+        return;
+    // The output folder inside an input folder holds earlier renders, not inputs.
+    for (const auto& child : sortedChildren (folder, Platform::ChildKind::folders))
+        if (! isHidden (child) && ! isSameFile (child, outDir))
+            collectFolder (root, child, outDir, depth + 1, items, searched);
 }
 
 /** Drops what must not be rendered: an output that would replace an input of the batch (the
@@ -133,7 +139,8 @@ BatchPlan planBatch (const juce::File& workingFolder, const juce::StringArray& i
                        + " is an input folder; its renders would replace its files (choose another --out-dir)";
             return plan;
         }
-        collectFolder (input, input, outFolder, 0, plan.items);
+        std::set<FileIdentity> searched;
+        collectFolder (input, input, outFolder, 0, plan.items, searched);
     }
 
     refuseCollisions (plan);
