@@ -80,6 +80,44 @@ TEST (ToolInterrupts, RenderStopsMidRenderLeavingTheInputAndTheOutputFolderAsThe
     EXPECT_EQ (output.loadFileAsString(), "an earlier render");
 }
 
+TEST (ToolInterrupts, BatchRenderStopsEveryJobLeavingNoTemporaryFileAndEarlierOutputsAsTheyWere)
+{
+    ScratchFolder scratch;
+    const auto home = scratch.file ("home");
+    const auto inputs = scratch.file ("input");
+    const auto outputFolder = scratch.file ("output");
+    ASSERT_TRUE (home.createDirectory() && inputs.getChildFile ("sub").createDirectory() && outputFolder.createDirectory());
+    for (const auto* name : { "one.wav", "two.wav", "sub/three.wav" })
+        ASSERT_TRUE (writeNoiseWav (inputs.getChildFile (name), 300)); // five minutes each
+    ASSERT_TRUE (outputFolder.getChildFile ("one.wav").replaceWithText ("an earlier render"));
+
+    for (const auto& stop : stopSignals)
+    {
+        SCOPED_TRACE (stop.signalNumber);
+        const auto before = contentsOf (outputFolder);
+        const auto inputsBefore = contentsOf (inputs);
+        const auto log = scratch.folder.getNonexistentChildFile ("batch", ".out");
+
+        ChildProgram render ({ VEXORAN_RENDER_TOOL, "--quiet", "--jobs", "2", "--preset", "Boom-Bap Bus", "--out-dir",
+                               outputFolder.getFullPathName().toStdString(), inputs.getFullPathName().toStdString() },
+                             home, log);
+        ASSERT_TRUE (render.started());
+        // Both jobs have their temporary files open before the signal.
+        ASSERT_TRUE (waitUntil ([&] { return outputFolder.findChildFiles (juce::File::findFiles, true, "*_temp*.wav").size() == 2; }));
+        render.sendSignal (stop.signalNumber);
+
+        const auto ending = render.wait();
+        EXPECT_TRUE (ending.exited);
+        EXPECT_EQ (ending.status, stop.exitStatus);
+        EXPECT_EQ (log.loadFileAsString(), "vexoran-render: interrupted (0 of 3 files rendered)\n");
+        // The folder for the subfolder's render may stand, empty; no file is added or changed.
+        auto after = contentsOf (outputFolder);
+        after.erase ("sub");
+        EXPECT_EQ (after, before);
+        EXPECT_EQ (contentsOf (inputs), inputsBefore);
+    }
+}
+
 TEST (ToolInterrupts, PresetsImportStopsWhileItRunsLeavingTheLibraryAsItWas)
 {
     ScratchFolder scratch;

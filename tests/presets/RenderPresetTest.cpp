@@ -48,4 +48,21 @@ TEST_F (RenderPresets, AnUnknownNameIsRefusedWithTheClosestNames)
     EXPECT_TRUE (Render::applyPreset (library(), "Tape").contains ("Tape Master, Tape Saturation"));
     EXPECT_TRUE (Render::applyPreset (library(), "zzzzzzzzzzzz").contains ("see --list-presets"));
     EXPECT_EQ (Render::closePresetNames ({ "Alpha", "Beta" }, "alpah"), juce::StringArray ({ "Alpha" }));
+
+    // Case and punctuation aside, then shared whole words, most shared first.
+    const juce::StringArray names { "Boom-Bap Bus", "Glue Bus", "Hard Hitter", "Tape Master", "Master Glue", "Lo-Fi Keys" };
+    const struct
+    {
+        const char* typed;
+        juce::StringArray close;
+    } cases[] = {
+        { "Boom Bap", { "Boom-Bap Bus" } },
+        { "BOOMBAP BUS", { "Boom-Bap Bus", "Glue Bus" } },
+        { "lofi keys", { "Lo-Fi Keys" } },
+        { "master tape glue", { "Master Glue", "Tape Master", "Glue Bus" } },
+        { "bus", { "Glue Bus", "Boom-Bap Bus" } }, // the shorter name, nearer to what was typed, first
+        { "qqqq", {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Render::closePresetNames (names, c.typed).joinIntoString ("|"), c.close.joinIntoString ("|")) << c.typed;
 }

@@ -186,3 +186,37 @@ TEST_F (SnapshotPng, FailuresLeaveNothingBehind)
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
+
+TEST (RenderBatchOptions, OutDirTakesEveryPathAsAnInputAndJobsOnlyWithIt)
+{
+    const auto batch = Render::parseArguments ({ "--out-dir", "rendered", "--jobs", "3", "kicks", "snare.wav", "hats" });
+    ASSERT_EQ (batch.error, "");
+    EXPECT_EQ (batch.options.outDir, "rendered");
+    EXPECT_EQ (batch.options.jobs, 3);
+    EXPECT_EQ (batch.options.inputPaths, juce::StringArray ({ "kicks", "snare.wav", "hats" }));
+    EXPECT_EQ (Render::parseArguments ({ "--out-dir", "rendered", "kicks" }).options.jobs, 0); // one per core
+
+    const struct
+    {
+        juce::StringArray args;
+        const char* error;
+    } cases[] = {
+        { { "--out-dir", "rendered" }, "--out-dir needs at least one input file or folder" },
+        { { "--out-dir" }, "--out-dir needs the folder to write the batch into" },
+        { { "--out-dir", " ", "a.wav" }, "--out-dir needs the folder" },
+        { { "--jobs", "2", "in.wav", "out.wav" }, "--jobs only applies to a batch with --out-dir" },
+        { { "--out-dir", "o", "--jobs", "0", "a.wav" }, "--jobs needs a whole number of files from 1 to 256" },
+        { { "--out-dir", "o", "--jobs", "257", "a.wav" }, "--jobs needs a whole number" },
+        { { "--out-dir", "o", "--jobs", "two", "a.wav" }, "--jobs needs a whole number" },
+        { { "--out-dir", "o", "--jobs", "-1", "a.wav" }, "--jobs needs a whole number" },
+        { { "--out-dir", "o", "--demo" }, "does not combine with --demo" },
+        { { "--out-dir", "o", "--snapshot", "a.png" }, "does not combine with --out-dir or --jobs" },
+        { { "a.wav", "b.wav", "c.wav" }, "to render several inputs, name an output folder with --out-dir" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        const auto error = Render::parseArguments (c.args).error;
+        EXPECT_TRUE (error.contains (c.error)) << error;
+    }
+}

@@ -14,6 +14,11 @@ LoadedAudio readAudioFile (const juce::File& file)
     LoadedAudio loaded;
     const auto name = "'" + file.getFullPathName() + "'";
 
+    if (file.isDirectory())
+    {
+        loaded.error = "cannot open " + name + ": it is a folder; to render the audio files in it, name an output folder with --out-dir";
+        return loaded;
+    }
     if (! file.existsAsFile())
     {
         loaded.error = "cannot open " + name + ": no such file";

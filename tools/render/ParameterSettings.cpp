@@ -1,5 +1,7 @@
 #include "ParameterSettings.h"
 
+#include "NameMatching.h"
+
 #include "engine/ParameterLayout.h"
 
 #include <algorithm>
@@ -9,12 +11,34 @@ namespace Vexoran::Render
 {
 namespace
 {
+constexpr int maximumSuggestions = 3;
+
+/** The parameter with the ID, in any letter case. */
 const ParameterSpec* findSpec (const juce::String& id)
 {
     for (const auto& spec : parameterSpecs())
-        if (id == spec.id)
+        if (id.equalsIgnoreCase (spec.id))
             return &spec;
     return nullptr;
+}
+
+/** The IDs closest to an unknown one; a parameter's name typed as one word ("drivemode" for
+    "Drive Mode") counts as closest of all, as people type what the window shows. */
+juce::String suggestIds (const juce::String& typed)
+{
+    juce::StringArray ids;
+    for (const auto& spec : parameterSpecs())
+        if (looseForm (spec.name).removeCharacters (" ") == looseForm (typed).removeCharacters (" "))
+            ids.add (juce::String (spec.id) + " (" + spec.name + ")");
+
+    juce::StringArray allIds;
+    for (const auto& spec : parameterSpecs())
+        allIds.add (spec.id);
+    for (const auto& id : closestNames (allIds, typed, maximumSuggestions))
+        if (ids.size() < maximumSuggestions && ! ids.contains (id) && ! ids[0].startsWith (id + " "))
+            ids.add (id);
+
+    return ids.isEmpty() ? juce::String (" (--list-params lists them)") : "; did you mean " + ids.joinIntoString (", ") + "?";
 }
 
 juce::String formatNumber (float v)
@@ -75,21 +99,30 @@ bool parseChoice (const ParameterSpec& spec, const juce::String& text, float& re
 juce::String applySetting (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, const juce::String& valueText)
 {
     const auto* spec = findSpec (id);
-    auto* parameter = parameters.getParameter (id);
-    if (spec == nullptr || parameter == nullptr)
-        return "unknown parameter '" + id + "' (--list-params lists them)";
+    auto* parameter = spec != nullptr ? parameters.getParameter (spec->id) : nullptr;
+    if (parameter == nullptr)
+        return "unknown parameter '" + id + "'" + suggestIds (id);
 
+    const auto prefix = "value '" + valueText + "' for " + spec->id;
     float value = 0.0f;
-    bool understood = false;
     switch (spec->kind)
     {
-        case ParameterSpec::Kind::boolean: understood = parseSwitch (valueText, value); break;
-        case ParameterSpec::Kind::choice: understood = parseChoice (*spec, valueText, value); break;
-        case ParameterSpec::Kind::floating: understood = parseNumber (valueText, value); break;
+        case ParameterSpec::Kind::boolean:
+            if (! parseSwitch (valueText, value))
+                return prefix + " is not on or off";
+            break;
+        case ParameterSpec::Kind::choice:
+            if (! parseChoice (*spec, valueText, value))
+                return prefix + " is not one of " + rangeText (*spec);
+            break;
+        case ParameterSpec::Kind::floating:
+            if (! parseNumber (valueText, value))
+                return prefix + " is not a number (its range is " + rangeText (*spec) + ")";
+            break;
     }
 
-    if (! understood || value < spec->start || value > spec->end)
-        return "value '" + valueText + "' for " + id + " is outside its range " + rangeText (*spec);
+    if (value < spec->start || value > spec->end)
+        return prefix + " is outside its range " + rangeText (*spec);
 
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     return {};

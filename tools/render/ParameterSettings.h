@@ -4,9 +4,9 @@
 
 namespace Vexoran::Render
 {
-/** Sets one parameter from text in its own units: a number for floats, a name or index
+/** Sets one parameter, its ID in any letter case, from text in its own units: a number for floats, a name or index
     for choices, on/off (or 1/0, true/false) for switches. Returns an error message,
-    empty on success. Nothing is changed on error. */
+    empty on success, naming the closest IDs for an unknown one. Nothing is changed on error. */
 juce::String applySetting (juce::AudioProcessorValueTreeState& parameters, const juce::String& id, const juce::String& valueText);
 
 /** One line per parameter: ID, name, range and "default <value>", in columns as wide as

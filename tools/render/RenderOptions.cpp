@@ -7,6 +7,7 @@ namespace Vexoran::Render
 namespace
 {
 constexpr int maximumBlockSize = 65536;
+constexpr int maximumJobs = 256;
 constexpr const char* demoOutputName = "vexoran-demo.wav";
 
 bool parseBlockSize (const juce::String& text, int& result)
@@ -55,15 +56,22 @@ juce::String parseSnapshotSize (const juce::String& text, RenderOptions& options
 juce::String usageText()
 {
     return "usage: vexoran-render [options] INPUT OUTPUT\n"
+           "       vexoran-render [options] [--jobs N] --out-dir DIR INPUT...\n"
            "       vexoran-render [options] --demo [OUTPUT]\n"
            "       vexoran-render [--preset NAME] [--set ID=VALUE]... --snapshot OUT.png [--size WxH] [--hover CONTROL]\n"
            "\n"
            "Runs the Vexoran engine over an audio file the way a host does.\n"
            "INPUT is a mono or stereo WAV, AIFF or FLAC file; OUTPUT is written as WAV.\n"
+           "With --out-dir, every INPUT file and every WAV, AIFF or FLAC file in an INPUT\n"
+           "folder (and its subfolders) is rendered to a WAV file of the same name in DIR,\n"
+           "at the same path below DIR as below the INPUT folder.\n"
            "\n"
            "options:\n"
            "  --set ID=VALUE     set a parameter in its own units (repeatable), e.g. --set inputGain=6\n"
-           "                     choices take their name or index, switches on/off\n"
+           "                     choices take their name or index, switches on/off;\n"
+           "                     IDs and names in any letter case\n"
+           "  --out-dir DIR      render a batch of files and folders into DIR\n"
+           "  --jobs N           files rendered at once in a batch (default: one per core)\n"
            "  --block N          block size handed to the engine (default 512)\n"
            "  --keep-latency     keep the engine's latency at the start of the output\n"
            "  --bits 16|24|32    output sample format (default 32-bit float)\n"
@@ -125,6 +133,19 @@ ParsedOptions parseArguments (const juce::StringArray& arguments)
                 return fail ("--preset needs a preset name (see --list-presets)");
             o.presetName = value;
         }
+        else if (arg == "--out-dir")
+        {
+            if (! needsValue (value) || value.trim().isEmpty())
+                return fail ("--out-dir needs the folder to write the batch into");
+            o.outDir = value;
+        }
+        else if (arg == "--jobs")
+        {
+            if (! needsValue (value) || ! value.containsOnly ("0123456789") || value.isEmpty() || value.length() > 3
+                || value.getIntValue() < 1 || value.getIntValue() > maximumJobs)
+                return fail ("--jobs needs a whole number of files from 1 to " + juce::String (maximumJobs));
+            o.jobs = value.getIntValue();
+        }
         else if (arg == "--block")
         {
             if (! needsValue (value) || ! parseBlockSize (value, o.blockSize))
@@ -179,6 +200,8 @@ ParsedOptions parseArguments (const juce::StringArray& arguments)
 
     if (o.snapshotPath.isNotEmpty())
     {
+        if (o.outDir.isNotEmpty() || o.jobs > 0)
+            return fail ("--snapshot draws the editor; it does not combine with --out-dir or --jobs");
         if (o.demo)
             return fail ("--snapshot draws the editor; it does not combine with --demo");
         if (! positional.isEmpty())
@@ -188,6 +211,18 @@ ParsedOptions parseArguments (const juce::StringArray& arguments)
     if (sizeGiven || o.hoverControl.isNotEmpty())
         return fail ("--size and --hover only apply to --snapshot");
 
+    if (o.outDir.isNotEmpty())
+    {
+        if (o.demo)
+            return fail ("--out-dir renders input files; it does not combine with --demo");
+        if (positional.isEmpty())
+            return fail ("--out-dir needs at least one input file or folder (see --help)");
+        o.inputPaths = positional;
+        return parsed;
+    }
+    if (o.jobs > 0)
+        return fail ("--jobs only applies to a batch with --out-dir");
+
     if (o.demo)
     {
         if (positional.size() > 1)
@@ -196,6 +231,8 @@ ParsedOptions parseArguments (const juce::StringArray& arguments)
         return parsed;
     }
 
+    if (positional.size() > 2)
+        return fail ("expected an input and an output path; to render several inputs, name an output folder with --out-dir");
     if (positional.size() != 2)
         return fail ("expected an input and an output path (see --help)");
 

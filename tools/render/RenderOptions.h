@@ -15,6 +15,9 @@ struct RenderOptions
 {
     juce::String inputPath;
     juce::String outputPath;
+    juce::String outDir;          // --out-dir: a batch of inputPaths into this folder
+    juce::StringArray inputPaths; // a batch's files and folders
+    int jobs = 0;                 // files rendered at once in a batch; 0 = one per core
     bool demo = false;
     int blockSize = 512;
     bool keepLatency = false;

@@ -1,4 +1,5 @@
 #include "AudioFiles.h"
+#include "BatchRender.h"
 #include "DemoLoop.h"
 #include "EngineSetup.h"
 #include "OfflineRender.h"
@@ -57,6 +58,114 @@ std::function<void (double)> progressBar (bool wanted)
             std::fprintf (stderr, "\n");
         std::fflush (stderr);
     };
+}
+
+/** The batch's bar: files finished of all, and the time left at the pace so far. */
+class BatchProgressBar
+{
+public:
+    explicit BatchProgressBar (bool wanted) : shown (wanted && isatty (fileno (stderr))) {}
+
+    void draw (const Vexoran::Render::BatchRun& run)
+    {
+        if (! shown)
+            return;
+        constexpr int width = 30;
+        // The sum of the files' shares may fall short of one by a rounding.
+        const auto fraction = run.filesFinished() == run.filesInBatch() ? 1.0 : run.progress();
+        const auto filled = static_cast<int> (fraction * width);
+        std::fprintf (stderr, "\r\033[K[%s%s] %d/%d files  %s", std::string (static_cast<size_t> (filled), '#').c_str(),
+                      std::string (static_cast<size_t> (width - filled), '.').c_str(), run.filesFinished(), run.filesInBatch(),
+                      timeLeft (fraction).toRawUTF8());
+        std::fflush (stderr);
+        progressLineOpen = true;
+    }
+
+    /** Takes the bar off its line so that a message stands on a line of its own. */
+    void clear()
+    {
+        if (shown && progressLineOpen)
+            std::fprintf (stderr, "\r\033[K");
+        progressLineOpen = false;
+    }
+
+    void finish()
+    {
+        if (shown && progressLineOpen)
+            std::fprintf (stderr, "\n");
+        progressLineOpen = false;
+    }
+
+private:
+    juce::String timeLeft (double fraction) const
+    {
+        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        if (fraction <= 0.0 || elapsed < 1.0)
+            return "--:-- left";
+        const auto seconds = juce::roundToInt (elapsed * (1.0 - fraction) / fraction);
+        return juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2) + " left";
+    }
+
+    const bool shown;
+    const double started = juce::Time::getMillisecondCounterHiRes();
+};
+
+int runBatch (const Vexoran::Render::RenderOptions& options)
+{
+    using namespace Vexoran::Render;
+    constexpr int redrawMilliseconds = 100;
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    auto plan = planBatch (cwd, options.inputPaths, options.outDir);
+    if (plan.error.isNotEmpty())
+        return failWith (plan.error);
+
+    // A preset or setting that cannot apply would fail every file alike: said once, up front.
+    {
+        VexoranAudioProcessor probe;
+        if (const auto error = setUpEngine (probe, options); error.isNotEmpty())
+            return failWith (error);
+    }
+    if (Vexoran::Tools::stopRequested())
+        return interrupted();
+
+    for (const auto& refusal : plan.refusals)
+        failWith (refusal);
+
+    const auto jobs = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
+    const auto total = static_cast<int> (plan.items.size()) + plan.refusals.size();
+    BatchProgressBar bar (! options.quiet);
+    BatchRun run (std::move (plan.items), options, jobs, [] { return Vexoran::Tools::stopRequested(); });
+
+    const auto reportFailures = [&] {
+        const auto failures = run.takeFailures();
+        if (failures.isEmpty())
+            return;
+        bar.clear();
+        for (const auto& failure : failures)
+            failWith (failure);
+    };
+
+    for (auto finished = false; ! finished;)
+    {
+        finished = run.waitUntilFinished (redrawMilliseconds);
+        reportFailures();
+        bar.draw (run);
+    }
+    bar.finish();
+
+    const auto rendered = run.filesRendered();
+    const auto failed = run.filesFailed() + plan.refusals.size();
+    if (run.wasInterrupted())
+    {
+        std::cerr << "vexoran-render: interrupted (" << rendered << " of " << total << " files rendered)" << std::endl;
+        return Vexoran::Tools::exitStatusForSignal (Vexoran::Tools::stopSignal());
+    }
+
+    if (! options.quiet)
+        std::cout << "rendered " << rendered << " of " << total << " files into "
+                  << cwd.getChildFile (options.outDir).getFullPathName().quoted ('\'') << ", " << failed << " failed" << std::endl;
+    return failed > 0 ? 1 : 0;
 }
 
 int runSnapshot (const Vexoran::Render::RenderOptions& options)
@@ -124,6 +233,8 @@ int run (const juce::StringArray& arguments)
     }
     if (options.snapshotPath.isNotEmpty())
         return runSnapshot (options);
+    if (options.outDir.isNotEmpty())
+        return runBatch (options);
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto output = cwd.getChildFile (options.outputPath);
@@ -137,6 +248,9 @@ int run (const juce::StringArray& arguments)
     else
     {
         const auto inputFile = cwd.getChildFile (options.inputPath);
+        if (output.isDirectory())
+            return failWith ("the output " + output.getFullPathName().quoted ('\'')
+                             + " is a folder; to render into a folder, name it with --out-dir");
         if (isSameFile (inputFile, output))
             return failWith ("the output '" + options.outputPath + "' is the input file; choose another output path");
 
