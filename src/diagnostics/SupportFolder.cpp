@@ -1,20 +1,74 @@
 #include "diagnostics/SupportFolder.h"
 
+#include "platform/UserFolders.h"
+
+#include <mutex>
+#include <utility>
+
 namespace Vexoran::Diagnostics
 {
-juce::Array<juce::File> supportCandidates (const juce::File& applicationData, const juce::File& home)
+juce::Array<juce::File> supportCandidates (const juce::File& stateFolder, const juce::File& dataFolder, const juce::File& home)
 {
     juce::Array<juce::File> candidates;
-    candidates.addIfNotAlreadyThere (applicationData.getChildFile ("Application Support").getChildFile ("Vexoran Audio").getChildFile ("Vexoran"));
-    candidates.addIfNotAlreadyThere (applicationData.getChildFile ("Audio").getChildFile ("Presets").getChildFile ("Vexoran Audio").getChildFile ("Vexoran"));
+    candidates.addIfNotAlreadyThere (stateFolder);
+    candidates.addIfNotAlreadyThere (dataFolder);
     candidates.addIfNotAlreadyThere (home.getChildFile (".vexoran"));
     return candidates;
 }
 
 juce::Array<juce::File> supportCandidates()
 {
-    return supportCandidates (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory),
-                              juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    settleUserFolders();
+    return supportCandidates (Platform::stateFolder(), Platform::dataFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+}
+
+namespace
+{
+std::mutex folderMoveNoteLock;
+juce::String folderMoveNote;
+
+bool isBuildHelper()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName() == "juce_lv2_helper";
+}
+
+juce::String describeMove (const Platform::FolderMove& move, const juce::File& from, const juce::File& to)
+{
+    if (! move.happened)
+        return {};
+    auto line = "moved " + juce::String (move.moved) + " entries from " + from.getFullPathName() + " to " + to.getFullPathName();
+    if (move.left > 0)
+        line << " (" << move.left << " left in place: the name was taken or the entry cannot cross file systems)";
+    return line;
+}
+} // namespace
+
+void settleUserFolders()
+{
+    static std::once_flag once;
+    std::call_once (once, []
+    {
+        if (isBuildHelper())
+            return;
+
+        juce::StringArray lines;
+        for (const auto& [from, to] : { std::pair (Platform::legacyDataFolder(), Platform::dataFolder()),
+                                        std::pair (Platform::legacyStateFolder(), Platform::stateFolder()) })
+        {
+            const auto line = describeMove (Platform::moveFolderContents (from, to), from, to);
+            if (line.isNotEmpty())
+                lines.add (line);
+        }
+
+        const std::lock_guard<std::mutex> hold (folderMoveNoteLock);
+        folderMoveNote = lines.joinIntoString ("; ");
+    });
+}
+
+juce::String takeFolderMoveNote()
+{
+    const std::lock_guard<std::mutex> hold (folderMoveNoteLock);
+    return std::exchange (folderMoveNote, {});
 }
 
 namespace
