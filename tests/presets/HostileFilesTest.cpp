@@ -33,6 +33,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Vexoran;
 
@@ -89,19 +90,35 @@ struct CellFolders
     juce::File home, userFolder, supportFolder, scratch, outside;
 };
 
-// The product finds its folders from HOME; the test's own HOME comes back afterwards.
+// The product finds its folders from HOME and the XDG variables.
+void pointUserFoldersAt (const juce::File& home)
+{
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    for (const auto& [variable, below] : { std::pair ("XDG_CONFIG_HOME", ".config"), std::pair ("XDG_DATA_HOME", ".local/share"),
+                                           std::pair ("XDG_STATE_HOME", ".local/state") })
+        ::setenv (variable, home.getChildFile (below).getFullPathName().toRawUTF8(), 1);
+}
+
+// The test's own folders come back afterwards.
 class ScopedHome
 {
 public:
-    explicit ScopedHome (const juce::File& home) : previous (Testing::temporaryHome())
+    explicit ScopedHome (const juce::File& home)
     {
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        for (const auto* variable : variables)
+            previous.emplace_back (std::getenv (variable));
+        pointUserFoldersAt (home);
     }
 
-    ~ScopedHome() { ::setenv ("HOME", previous.c_str(), 1); }
+    ~ScopedHome()
+    {
+        for (size_t i = 0; i < previous.size(); ++i)
+            ::setenv (variables[i], previous[i].c_str(), 1);
+    }
 
 private:
-    const std::string previous;
+    static constexpr const char* variables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" };
+    std::vector<std::string> previous;
 };
 
 using Vexoran::Testing::LibraryHost;
@@ -408,7 +425,7 @@ TEST (HostileFiles, EveryPlaceTheProductReadsTreatsThemAsAbsent)
 
             const auto child = Testing::runBoundedChild (
                 [&] {
-                    ::setenv ("HOME", folders.home.getFullPathName().toRawUTF8(), 1);
+                    pointUserFoldersAt (folders.home);
                     return place.work (folders, kind);
                 },
                 cellDeadline,
