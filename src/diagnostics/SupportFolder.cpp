@@ -45,24 +45,34 @@ juce::String describeMove (const Platform::FolderMove& move, const juce::File& f
 
 void settleUserFolders()
 {
-    static std::once_flag once;
-    std::call_once (once, []
+    if (isBuildHelper())
+        return;
+
+    // Once per pair of folders, which is once per process unless its environment changes.
+    const auto data = Platform::dataFolder();
+    const auto state = Platform::stateFolder();
+    const auto key = data.getFullPathName() + "\n" + state.getFullPathName();
+
+    static std::mutex settling;
+    static juce::StringArray settled;
+    const std::lock_guard<std::mutex> hold (settling);
+    if (settled.contains (key))
+        return;
+    settled.add (key);
+
+    juce::StringArray lines;
+    for (const auto& [from, to] : { std::pair (Platform::legacyDataFolder(), data), std::pair (Platform::legacyStateFolder(), state) })
     {
-        if (isBuildHelper())
-            return;
+        const auto line = describeMove (Platform::moveFolderContents (from, to), from, to);
+        if (line.isNotEmpty())
+            lines.add (line);
+    }
 
-        juce::StringArray lines;
-        for (const auto& [from, to] : { std::pair (Platform::legacyDataFolder(), Platform::dataFolder()),
-                                        std::pair (Platform::legacyStateFolder(), Platform::stateFolder()) })
-        {
-            const auto line = describeMove (Platform::moveFolderContents (from, to), from, to);
-            if (line.isNotEmpty())
-                lines.add (line);
-        }
-
-        const std::lock_guard<std::mutex> hold (folderMoveNoteLock);
+    if (! lines.isEmpty())
+    {
+        const std::lock_guard<std::mutex> holdNote (folderMoveNoteLock);
         folderMoveNote = lines.joinIntoString ("; ");
-    });
+    }
 }
 
 juce::String takeFolderMoveNote()

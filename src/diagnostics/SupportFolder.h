@@ -11,7 +11,7 @@ namespace Vexoran::Diagnostics
 juce::Array<juce::File> supportCandidates (const juce::File& stateFolder, const juce::File& dataFolder, const juce::File& home);
 juce::Array<juce::File> supportCandidates();
 
-/** Once per process: moves the user data and state folders of earlier releases (Linux only) to
+/** Once per process (per pair of folders, should its environment change): moves the user data and state folders of earlier releases (Linux only) to
     their places, unless the process is the build's LV2 helper, which only describes the plug-in
     and must leave a build machine's folders as they are. Every look-up of the user's folders
     calls this first. */
