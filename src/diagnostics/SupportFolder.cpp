@@ -2,6 +2,7 @@
 
 #include "platform/UserFolders.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
@@ -29,7 +30,9 @@ juce::String folderMoveNote;
 
 bool isBuildHelper()
 {
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFileName() == "juce_lv2_helper";
+    // Inside a plug-in JUCE's "current executable" is the plug-in's own library; the process
+    // itself is the host application.
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "juce_lv2_helper";
 }
 
 juce::String describeMove (const Platform::FolderMove& move, const juce::File& from, const juce::File& to)
@@ -43,10 +46,27 @@ juce::String describeMove (const Platform::FolderMove& move, const juce::File& f
 }
 } // namespace
 
+// The helper only describes the plug-in, yet it builds the processor and its window, which
+// would make the user folders (and, made empty, keep the old ones from ever moving). On a build
+// machine it gets private folders instead, removed when it ends.
+static void giveBuildHelperPrivateFolders()
+{
+    static std::once_flag once;
+    std::call_once (once, []
+    {
+        static char folder[] = "/tmp/vexoran-lv2-helper-XXXXXX";
+        if (::mkdtemp (folder) == nullptr)
+            return;
+        ::setenv ("XDG_DATA_HOME", folder, 1);
+        ::setenv ("XDG_STATE_HOME", folder, 1);
+        std::atexit ([] { juce::File (folder).deleteRecursively(); });
+    });
+}
+
 void settleUserFolders()
 {
     if (isBuildHelper())
-        return;
+        return giveBuildHelperPrivateFolders();
 
     // Once per pair of folders, which is once per process unless its environment changes.
     const auto data = Platform::dataFolder();
