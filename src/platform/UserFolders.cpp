@@ -18,10 +18,7 @@ constexpr const char* folderName = "vexoran";
 constexpr const char* stagingSuffix = ".moving";
 constexpr const char* copyPrefix = ".vexoran-move-";
 
-juce::File home()
-{
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-}
+juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 
 // Earlier releases used the macOS layout below ~/.config (or $XDG_CONFIG_HOME) on Linux too.
 juce::File belowApplicationData (const char* relativePath)
@@ -31,7 +28,9 @@ juce::File belowApplicationData (const char* relativePath)
 
 mode_t entryMode (const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat (path.c_str(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
 }
 
@@ -48,10 +47,7 @@ std::vector<std::string> entryNames (const std::string& folder)
     return names;
 }
 
-bool makeFolder (const std::string& path)
-{
-    return ::mkdir (path.c_str(), 0700) == 0 || (errno == EEXIST && entryMode (path) == S_IFDIR);
-}
+bool makeFolder (const std::string& path) { return ::mkdir (path.c_str(), 0700) == 0 || (errno == EEXIST && entryMode (path) == S_IFDIR); }
 
 bool writeAll (int fd, const char* bytes, size_t count)
 {
@@ -75,10 +71,12 @@ bool copyThenRemove (const std::string& source, const std::string& targetFolder,
     const auto in = ::open (source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     const auto out = ::fstat (in, &info) == 0 && S_ISREG (info.st_mode)
-                         ? ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 07777)
-                         : -1;
+        ? ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 07777)
+        : -1;
     auto ok = out >= 0;
     char buffer[65536];
     while (ok)
@@ -174,7 +172,7 @@ bool makeFolderWithParents (const juce::File& folder)
 juce::File xdgFolder (const char* variableValue, const juce::File& homeFolder, const char* fallbackBelowHome, const char* folder)
 {
     const auto base = variableValue != nullptr && variableValue[0] == '/' ? juce::File (juce::String::fromUTF8 (variableValue))
-                                                                           : homeFolder.getChildFile (fallbackBelowHome);
+                                                                          : homeFolder.getChildFile (fallbackBelowHome);
     return base.getChildFile (folder);
 }
 
@@ -186,15 +184,9 @@ juce::File legacyStateFolder() { return belowApplicationData ("Application Suppo
 juce::File dataFolder() { return legacyDataFolder(); }
 juce::File stateFolder() { return legacyStateFolder(); }
 #else
-juce::File dataFolder()
-{
-    return xdgFolder (std::getenv ("XDG_DATA_HOME"), home(), ".local/share", folderName);
-}
+juce::File dataFolder() { return xdgFolder (std::getenv ("XDG_DATA_HOME"), home(), ".local/share", folderName); }
 
-juce::File stateFolder()
-{
-    return xdgFolder (std::getenv ("XDG_STATE_HOME"), home(), ".local/state", folderName);
-}
+juce::File stateFolder() { return xdgFolder (std::getenv ("XDG_STATE_HOME"), home(), ".local/state", folderName); }
 #endif
 
 FolderMove moveFolderContents (const juce::File& from, const juce::File& to)

@@ -27,8 +27,8 @@ juce::File xdgFolder (const char* variableValue, const juce::File& home, const c
 struct FolderMove
 {
     bool happened = false; // false: nothing to move, or the new folder already existed
-    int moved = 0;         // entries now in the new folder
-    int left = 0;          // entries that stay in the old folder (a name taken, a link across file systems)
+    int moved = 0; // entries now in the new folder
+    int left = 0; // entries that stay in the old folder (a name taken, a link across file systems)
 };
 
 /** Moves the contents of `from` into `to` when `from` exists and `to` does not, entry by entry,

@@ -46,8 +46,7 @@ TEST (FolderMove, TheFirstSessionMovesTheOldFoldersAndLogsIt)
             Diagnostics::instanceCreated();
             return {};
         },
-        std::chrono::seconds (20),
-        1ull << 30);
+        std::chrono::seconds (20), 1ull << 30);
     ASSERT_TRUE (child.succeeded()) << child.describe();
 
     const auto library = home.getChildFile (".local/share/vexoran");
@@ -60,7 +59,11 @@ TEST (FolderMove, TheFirstSessionMovesTheOldFoldersAndLogsIt)
 
     std::string log;
     ASSERT_TRUE (Diagnostics::readSmallFile (state.getChildFile (Diagnostics::Texts::logFileName), 1 << 20, log));
-    EXPECT_NE (log.find ("entries from " + oldLibrary.getFullPathName().toStdString() + " to " + library.getFullPathName().toStdString()), std::string::npos) << log;
-    EXPECT_NE (log.find ("entries from " + oldSupport.getFullPathName().toStdString() + " to " + state.getFullPathName().toStdString()), std::string::npos) << log;
+    EXPECT_NE (log.find ("entries from " + oldLibrary.getFullPathName().toStdString() + " to " + library.getFullPathName().toStdString()),
+               std::string::npos)
+        << log;
+    EXPECT_NE (log.find ("entries from " + oldSupport.getFullPathName().toStdString() + " to " + state.getFullPathName().toStdString()),
+               std::string::npos)
+        << log;
     Platform::deleteFolderTree (home);
 }

@@ -25,7 +25,8 @@ TEST (OneVersion, ThePluginTheDiagnosticsAndTheHelpTextsNameTheSameRelease)
             if (std::strcmp (entry.key, "settingsButton") == 0)
             {
                 ++settingsTexts;
-                EXPECT_NE (std::string (entry.text).find (std::string ("Vexoran ") + JucePlugin_VersionString + " by"), std::string::npos) << entry.text;
+                EXPECT_NE (std::string (entry.text).find (std::string ("Vexoran ") + JucePlugin_VersionString + " by"), std::string::npos)
+                    << entry.text;
             }
     };
     check (Editor::hoverTexts);
