@@ -68,17 +68,27 @@ std::vector<std::string> fillOldFolder (const juce::File& old, int presetsPerGro
     return names;
 }
 
-void expectEachFileOnce (const std::map<std::string, std::vector<std::string>>& found, const std::vector<std::string>& names)
+// Each file whole, and once; across file systems a kill may fall between a finished copy taking
+// its name and the removal of its source, so there one file may also be whole in both places
+// until the next start removes the source.
+void expectEachFileOnce (const std::map<std::string, std::vector<std::string>>& found, const std::vector<std::string>& names,
+                         bool copyMayAwaitRemoval = false)
 {
     EXPECT_EQ (found.size(), names.size());
     const std::string padding (4096, ' ');
+    int awaitingRemoval = 0;
     for (const auto& name : names)
     {
         const auto it = found.find (name);
         ASSERT_NE (it, found.end()) << name << " was lost";
-        ASSERT_EQ (it->second.size(), 1u) << name << " is there more than once";
-        EXPECT_EQ (it->second.front(), name + padding) << name;
+        if (it->second.size() == 2 && copyMayAwaitRemoval)
+            ++awaitingRemoval;
+        else
+            ASSERT_EQ (it->second.size(), 1u) << name << " is there more than once";
+        for (const auto& content : it->second)
+            EXPECT_EQ (content, name + padding) << name;
     }
+    EXPECT_LE (awaitingRemoval, 1) << "only the one file in hand may be in both places";
 }
 
 size_t countEntries (const juce::File& folder)
@@ -148,10 +158,11 @@ TEST (UserFolders, AMoveKilledMidwayLosesNothingAndTheNextStartFinishesIt)
     {
         const char* name;
         juce::File oldBase;
+        bool copies;
     };
-    std::vector<Case> cases { { "same file system", home } };
+    std::vector<Case> cases { { "same file system", home, false } };
     if (shm.isDirectory() && shm.hasWriteAccess())
-        cases.push_back ({ "across file systems", shm });
+        cases.push_back ({ "across file systems", shm, true });
 
     for (const auto& c : cases)
     {
@@ -182,7 +193,7 @@ TEST (UserFolders, AMoveKilledMidwayLosesNothingAndTheNextStartFinishesIt)
             ::waitpid (child, &status, 0);
 
             EXPECT_FALSE (moved.exists()) << "the move finished before it could be killed";
-            expectEachFileOnce (filesIn ({ old, staging, moved }), names);
+            expectEachFileOnce (filesIn ({ old, staging, moved }), names, c.copies);
 
             const auto resumed = Platform::moveFolderContents (old, moved);
             EXPECT_TRUE (resumed.happened);
