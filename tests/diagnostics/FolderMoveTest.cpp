@@ -5,6 +5,8 @@
 #include "diagnostics/DiagnosticsTexts.h"
 #include "diagnostics/FileContent.h"
 #include "diagnostics/InstanceLifecycle.h"
+#include "diagnostics/SessionLog.h"
+#include "diagnostics/SupportFolder.h"
 #include "platform/BoundedChild.h"
 #include "platform/FolderListing.h"
 #include "presets/PresetConstants.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -43,7 +46,11 @@ TEST (FolderMove, TheFirstSessionMovesTheOldFoldersAndLogsIt)
                 return "the favourites did not move with the library";
             if (Diagnostics::readConsent() != Diagnostics::ConsentChoice::never)
                 return "the consent file did not move";
-            Diagnostics::instanceCreated();
+            // The session's own log (this process may have inherited another's shared one).
+            Diagnostics::SessionLog log (Diagnostics::resolveSupportFile (Diagnostics::Texts::logFileName));
+            std::atomic<int> live { 0 };
+            Diagnostics::instanceCreated (log, live);
+            log.closeSession();
             return {};
         },
         std::chrono::seconds (20), 1ull << 30);
