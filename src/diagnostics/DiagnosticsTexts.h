@@ -1,11 +1,13 @@
 #pragma once
 
+#include "VexoranVersion.h"
+
 // The fixed names and texts of the diagnostics: other sessions and later
 // releases read these back out of the log, so they never change casually.
 namespace Vexoran::Diagnostics::Texts
 {
 inline constexpr const char* productName = "Vexoran";
-inline constexpr const char* productVersion = "1.1.4";
+inline constexpr const char* productVersion = VEXORAN_VERSION_STRING;
 
 inline constexpr const char* logFileName = "diagnostics.log";
 inline constexpr const char* consentFileName = "diagnostics-consent.txt";

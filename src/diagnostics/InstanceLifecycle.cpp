@@ -1,6 +1,7 @@
 #include "diagnostics/InstanceLifecycle.h"
 
 #include "diagnostics/DiagnosticsTexts.h"
+#include "diagnostics/SupportFolder.h"
 #include "platform/SystemInfo.h"
 
 namespace Vexoran::Diagnostics
@@ -25,6 +26,8 @@ void instanceCreated (SessionLog& log, std::atomic<int>& live)
             log.logLine (log.previousSessionIdle() ? Texts::previousUncleanIdle : Texts::previousUnclean);
 
         log.logLine (sessionOpenLine (Platform::hostDescription(), Platform::systemDescription(), Platform::cpuDescription()));
+        if (const auto moved = takeFolderMoveNote(); moved.isNotEmpty())
+            log.logLine (moved);
     }
 
     log.logLine ("instance created (" + juce::String (live.load()) + " live)");

@@ -1,20 +1,104 @@
 #include "diagnostics/SupportFolder.h"
 
+#include "platform/UserFolders.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+
 namespace Vexoran::Diagnostics
 {
-juce::Array<juce::File> supportCandidates (const juce::File& applicationData, const juce::File& home)
+juce::Array<juce::File> supportCandidates (const juce::File& stateFolder, const juce::File& dataFolder, const juce::File& home)
 {
     juce::Array<juce::File> candidates;
-    candidates.addIfNotAlreadyThere (applicationData.getChildFile ("Application Support").getChildFile ("Vexoran Audio").getChildFile ("Vexoran"));
-    candidates.addIfNotAlreadyThere (applicationData.getChildFile ("Audio").getChildFile ("Presets").getChildFile ("Vexoran Audio").getChildFile ("Vexoran"));
+    candidates.addIfNotAlreadyThere (stateFolder);
+    candidates.addIfNotAlreadyThere (dataFolder);
     candidates.addIfNotAlreadyThere (home.getChildFile (".vexoran"));
     return candidates;
 }
 
 juce::Array<juce::File> supportCandidates()
 {
-    return supportCandidates (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory),
-                              juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    settleUserFolders();
+    return supportCandidates (Platform::stateFolder(), Platform::dataFolder(), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+}
+
+namespace
+{
+std::mutex folderMoveNoteLock;
+juce::String folderMoveNote;
+
+bool isBuildHelper()
+{
+    // Inside a plug-in JUCE's "current executable" is the plug-in's own library; the process
+    // itself is the host application.
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "juce_lv2_helper";
+}
+
+juce::String describeMove (const Platform::FolderMove& move, const juce::File& from, const juce::File& to)
+{
+    if (! move.happened)
+        return {};
+    auto line = "moved " + juce::String (move.moved) + " entries from " + from.getFullPathName() + " to " + to.getFullPathName();
+    if (move.left > 0)
+        line << " (" << move.left << " left in place: the name was taken or the entry cannot cross file systems)";
+    return line;
+}
+} // namespace
+
+// The helper only describes the plug-in, yet it builds the processor and its window, which
+// would make the user folders (and, made empty, keep the old ones from ever moving). On a build
+// machine it gets private folders instead, removed when it ends.
+static void giveBuildHelperPrivateFolders()
+{
+    static std::once_flag once;
+    std::call_once (once, []
+    {
+        static char folder[] = "/tmp/vexoran-lv2-helper-XXXXXX";
+        if (::mkdtemp (folder) == nullptr)
+            return;
+        ::setenv ("XDG_DATA_HOME", folder, 1);
+        ::setenv ("XDG_STATE_HOME", folder, 1);
+        std::atexit ([] { juce::File (folder).deleteRecursively(); });
+    });
+}
+
+void settleUserFolders()
+{
+    if (isBuildHelper())
+        return giveBuildHelperPrivateFolders();
+
+    // Once per pair of folders, which is once per process unless its environment changes.
+    const auto data = Platform::dataFolder();
+    const auto state = Platform::stateFolder();
+    const auto key = data.getFullPathName() + "\n" + state.getFullPathName();
+
+    static std::mutex settling;
+    static juce::StringArray settled;
+    const std::lock_guard<std::mutex> hold (settling);
+    if (settled.contains (key))
+        return;
+    settled.add (key);
+
+    juce::StringArray lines;
+    for (const auto& [from, to] : { std::pair (Platform::legacyDataFolder(), data), std::pair (Platform::legacyStateFolder(), state) })
+    {
+        const auto line = describeMove (Platform::moveFolderContents (from, to), from, to);
+        if (line.isNotEmpty())
+            lines.add (line);
+    }
+
+    if (! lines.isEmpty())
+    {
+        const std::lock_guard<std::mutex> holdNote (folderMoveNoteLock);
+        folderMoveNote = lines.joinIntoString ("; ");
+    }
+}
+
+juce::String takeFolderMoveNote()
+{
+    const std::lock_guard<std::mutex> hold (folderMoveNoteLock);
+    return std::exchange (folderMoveNote, {});
 }
 
 namespace

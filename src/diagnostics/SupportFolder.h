@@ -4,13 +4,21 @@
 
 namespace Vexoran::Diagnostics
 {
-/** The places the support files may live, most preferred first, without repeats:
-    application data/Application Support/Vexoran Audio/Vexoran,
-    application data/Audio/Presets/Vexoran Audio/Vexoran, and home/.vexoran.
-    The overload without arguments uses the user's own folders.
+/** The places the support files may live, most preferred first, without repeats: the state
+    folder, the user data folder, and home/.vexoran. The overload without arguments uses the
+    user's own folders (Platform::stateFolder and dataFolder), after settleUserFolders.
 */
-juce::Array<juce::File> supportCandidates (const juce::File& applicationData, const juce::File& home);
+juce::Array<juce::File> supportCandidates (const juce::File& stateFolder, const juce::File& dataFolder, const juce::File& home);
 juce::Array<juce::File> supportCandidates();
+
+/** Once per process (per pair of folders, should its environment change): moves the user data and state folders of earlier releases (Linux only) to
+    their places. The build's LV2 helper, which only describes the plug-in, moves nothing and
+    gets private temporary folders, so a build machine's own folders stay as they are. Every look-up of the user's folders
+    calls this first. */
+void settleUserFolders();
+
+/** The log line describing the move settleUserFolders made, once; empty when none was made. */
+juce::String takeFolderMoveNote();
 
 /** Creates the folder when needed; true only when it then exists and may be written into. */
 bool ensureFolder (const juce::File& folder);

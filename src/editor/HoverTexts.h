@@ -1,5 +1,9 @@
 #pragma once
 
+#include "VexoranVersion.h"
+
+#include <cstddef>
+
 // The help bar's one-line descriptions, keyed by the control's component name (a parameter
 // ID or a layout name). Wording is user-facing: change it deliberately.
 namespace Vexoran::Editor
@@ -59,7 +63,7 @@ inline constexpr HoverText hoverTexts[] = {
     { "bdBtn_16", "Bit Depth - 16-bit: CD quality, very subtle crush" },
     { "bypass", "Global Power - toggles the entire plugin between active and bypass" },
     { "globalPowerButton", "Global Power - toggles the entire plugin between active and bypass" },
-    { "settingsButton", "Settings - Vexoran 1.1.4 by Vexoran Audio; GUI scale, diagnostics, support links and a shortcut to your preset folder" },
+    { "settingsButton", "Settings - Vexoran " VEXORAN_VERSION_STRING " by Vexoran Audio; GUI scale, diagnostics, support links and a shortcut to your preset folder" },
     { "prevPresetButton", "Previous Preset - step backward through the preset list" },
     { "presetNameButton", "Current Preset - click to browse the full preset list" },
     { "nextPresetButton", "Next Preset - step forward through the preset list" },
@@ -91,7 +95,7 @@ inline constexpr HoverText tooltips[] = {
     { "eqHighMode", "High side: Cut (LPF) or Shelf" },
     { "compBoomSolo", "Solo the Boom band (mutes the rest of the signal)" },
     { "globalPowerButton", "Global power - bypass all modules; click again to restore" },
-    { "settingsButton", "Settings - Vexoran 1.1.4 by Vexoran Audio" },
+    { "settingsButton", "Settings - Vexoran " VEXORAN_VERSION_STRING " by Vexoran Audio" },
     { "savePresetButton", "Save preset" },
 };
 

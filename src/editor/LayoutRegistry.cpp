@@ -1,6 +1,9 @@
 #include "editor/LayoutRegistry.h"
 
+#include "diagnostics/FileContent.h"
+
 #include <cmath>
+#include <string>
 
 namespace Vexoran::Editor
 {
@@ -40,19 +43,13 @@ bool isUsableOverride (double x, double y, double w, double h) noexcept
 
 juce::var readOverrideFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxOverrideFileBytes)
+    // Opened the one careful way: a pipe, a link or a folder in the file's place reads as
+    // absent instead of holding the window (and with it the host) while it opens.
+    std::string bytes;
+    if (! Diagnostics::readSmallFile (file, static_cast<size_t> (maxOverrideFileBytes), bytes))
         return {};
 
-    // Read at most one byte past the limit, in case the file grew since it was measured.
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return {};
-    juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, maxOverrideFileBytes + 1);
-    if ((juce::int64) bytes.getSize() > maxOverrideFileBytes)
-        return {};
-
-    auto parsed = juce::JSON::parse (bytes.toString());
+    auto parsed = juce::JSON::parse (juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())));
     return parsed.isObject() ? parsed : juce::var();
 }
 

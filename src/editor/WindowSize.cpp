@@ -1,5 +1,6 @@
 #include "editor/WindowSize.h"
 
+#include "diagnostics/FileContent.h"
 #include "editor/LayoutRegistry.h"
 #include "presets/PresetManager.h"
 
@@ -64,11 +65,11 @@ bool isScaleTicked (int percent, int currentWidth)
 
 int readPrefsWidth (const juce::File& folder)
 {
-    const auto file = folder.getChildFile (prefsFileName);
-    if (! file.existsAsFile() || file.getSize() > maxPrefsBytes)
+    std::string bytes;
+    if (! Diagnostics::readSmallFile (folder.getChildFile (prefsFileName), static_cast<size_t> (maxPrefsBytes), bytes))
         return 0;
 
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    const auto parsed = juce::JSON::parse (juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size())));
     const auto width = parsed.getProperty ("width", juce::var());
     if (! (width.isInt() || width.isInt64() || width.isDouble()))
         return 0;
@@ -87,7 +88,7 @@ bool writePrefsWidth (const juce::File& folder, int width, int& lastWritten)
     auto* object = new juce::DynamicObject();
     object->setProperty ("width", width);
     const auto text = juce::JSON::toString (juce::var (object), false);
-    if (! folder.getChildFile (prefsFileName).replaceWithText (text))
+    if (! Diagnostics::replaceFileContent (folder.getChildFile (prefsFileName), text.toStdString()))
         return false;
 
     lastWritten = width;

@@ -3,7 +3,9 @@
 #include "diagnostics/OrphanedThreads.h"
 #include "engine/ParameterLayout.h"
 #include "diagnostics/FileContent.h"
+#include "diagnostics/SupportFolder.h"
 #include "platform/FolderListing.h"
+#include "platform/UserFolders.h"
 #include "presets/ImportJob.h"
 #include "presets/FactoryPresets.h"
 #include "presets/LegacyMigration.h"
@@ -87,11 +89,8 @@ PresetManager::~PresetManager()
 
 juce::File PresetManager::defaultUserFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Audio")
-        .getChildFile ("Presets")
-        .getChildFile ("Vexoran Audio")
-        .getChildFile ("Vexoran");
+    Diagnostics::settleUserFolders();
+    return Platform::dataFolder();
 }
 
 void PresetManager::startImport (const juce::File& source)

@@ -41,7 +41,8 @@ public:
     PresetManager (juce::AudioProcessorValueTreeState& parameters, juce::AudioProcessor& processor);
     ~PresetManager() override;
 
-    /** ~/Library or the platform's equivalent, then Audio/Presets/Vexoran Audio/Vexoran. */
+    /** The user data folder (Platform::dataFolder), once the folders of earlier releases have
+        moved there. */
     static juce::File defaultUserFolder();
     const juce::File& getUserFolder() const noexcept { return userFolder; }
 

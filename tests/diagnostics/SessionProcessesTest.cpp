@@ -36,7 +36,7 @@ juce::File verdictFile (const juce::File& home, int pid)
 
 juce::File logIn (const juce::File& home)
 {
-    return home.getChildFile (".config/Application Support/Vexoran Audio/Vexoran/diagnostics.log");
+    return home.getChildFile (".local-state/vexoran/diagnostics.log");
 }
 
 bool waitFor (const std::function<bool()>& condition, int timeoutMs = 30000)
@@ -249,6 +249,8 @@ TEST (DiagnosticsChildProcess, Run)
     const juce::File home (homePath);
     setenv ("HOME", homePath, 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", home.getChildFile (".local-share").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_STATE_HOME", home.getChildFile (".local-state").getFullPathName().toRawUTF8(), 1);
 
     const std::string what (mode);
     const auto pid = Vexoran::Platform::currentProcessId();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -15,9 +16,9 @@ class DiagnosticsSupportFolder : public ::testing::Test
 {
 protected:
     Vexoran::Testing::TemporaryFolder root;
-    juce::File appData = root / "config";
+    juce::File appData = root / "base";
     juce::File home = root / "home";
-    juce::Array<juce::File> candidates = supportCandidates (appData, home);
+    juce::Array<juce::File> candidates = supportCandidates (appData.getChildFile ("state/vexoran"), appData.getChildFile ("share/vexoran"), home);
 
     juce::File placeLog (int candidate, juce::int64 modifiedMs)
     {
@@ -32,14 +33,15 @@ protected:
 TEST_F (DiagnosticsSupportFolder, CandidatesFollowTheFixedOrderAndNames)
 {
     ASSERT_EQ (candidates.size(), 3);
-    EXPECT_EQ (candidates[0], appData.getChildFile ("Application Support/Vexoran Audio/Vexoran"));
-    EXPECT_EQ (candidates[1], appData.getChildFile ("Audio/Presets/Vexoran Audio/Vexoran"));
+    EXPECT_EQ (candidates[0], appData.getChildFile ("state/vexoran"));
+    EXPECT_EQ (candidates[1], appData.getChildFile ("share/vexoran"));
     EXPECT_EQ (candidates[2], home.getChildFile (".vexoran"));
 
-    // The user's own folders: JUCE's application data folder on Linux is ~/.config.
+    // The user's own folders: the XDG state folder first, then the data folder.
     const auto own = supportCandidates();
     ASSERT_EQ (own.size(), 3);
-    EXPECT_EQ (own[0], juce::File ("~/.config/Application Support/Vexoran Audio/Vexoran"));
+    EXPECT_EQ (own[0], juce::File (juce::String (std::getenv ("XDG_STATE_HOME"))).getChildFile ("vexoran"));
+    EXPECT_EQ (own[1], juce::File (juce::String (std::getenv ("XDG_DATA_HOME"))).getChildFile ("vexoran"));
 }
 
 TEST_F (DiagnosticsSupportFolder, ResolvePicksTheNewestExistingFile)
@@ -82,7 +84,7 @@ TEST_F (DiagnosticsSupportFolder, WithoutAFileTheFirstWritableCandidateIsCreated
     EXPECT_TRUE (candidates[0].isDirectory());
 
     // A plain file where a folder must go blocks candidate 1 (this holds even for root).
-    const auto blocker = appData.getChildFile ("Application Support");
+    const auto blocker = appData.getChildFile ("state");
     blocker.deleteRecursively();
     ASSERT_TRUE (blocker.replaceWithText ("in the way"));
     EXPECT_EQ (resolveSupportFile ("diagnostics.log", candidates), candidates[1].getChildFile ("diagnostics.log"));

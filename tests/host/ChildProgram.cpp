@@ -102,12 +102,12 @@ ChildProgram::Ending ChildProgram::wait()
 
 juce::File diagnosticsLogIn (const juce::File& home)
 {
-    return home.getChildFile (".config/Application Support/Vexoran Audio/Vexoran/diagnostics.log");
+    return home.getChildFile (".local-state/vexoran/diagnostics.log");
 }
 
 juce::File presetLibraryIn (const juce::File& home)
 {
-    return home.getChildFile (".config/Audio/Presets/Vexoran Audio/Vexoran");
+    return home.getChildFile (".local-share/vexoran");
 }
 
 bool waitUntil (const std::function<bool()>& condition)

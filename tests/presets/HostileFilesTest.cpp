@@ -11,6 +11,8 @@
 #include "diagnostics/PreviousSession.h"
 #include "diagnostics/SessionLog.h"
 #include "diagnostics/SupportFolder.h"
+#include "editor/LayoutRegistry.h"
+#include "editor/WindowSize.h"
 #include "engine/ParameterIDs.h"
 #include "engine/ParameterLayout.h"
 #include "platform/BoundedChild.h"
@@ -31,6 +33,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Vexoran;
 
@@ -87,19 +90,35 @@ struct CellFolders
     juce::File home, userFolder, supportFolder, scratch, outside;
 };
 
-// The product finds its folders from HOME; the test's own HOME comes back afterwards.
+// The product finds its folders from HOME and the XDG variables.
+void pointUserFoldersAt (const juce::File& home)
+{
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    for (const auto& [variable, below] : { std::pair ("XDG_CONFIG_HOME", ".config"), std::pair ("XDG_DATA_HOME", ".local/share"),
+                                           std::pair ("XDG_STATE_HOME", ".local/state") })
+        ::setenv (variable, home.getChildFile (below).getFullPathName().toRawUTF8(), 1);
+}
+
+// The test's own folders come back afterwards.
 class ScopedHome
 {
 public:
-    explicit ScopedHome (const juce::File& home) : previous (Testing::temporaryHome())
+    explicit ScopedHome (const juce::File& home)
     {
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        for (const auto* variable : variables)
+            previous.emplace_back (std::getenv (variable));
+        pointUserFoldersAt (home);
     }
 
-    ~ScopedHome() { ::setenv ("HOME", previous.c_str(), 1); }
+    ~ScopedHome()
+    {
+        for (size_t i = 0; i < previous.size(); ++i)
+            ::setenv (variables[i], previous[i].c_str(), 1);
+    }
 
 private:
-    const std::string previous;
+    static constexpr const char* variables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" };
+    std::vector<std::string> previous;
 };
 
 using Vexoran::Testing::LibraryHost;
@@ -276,6 +295,42 @@ std::string consentStaysAsk (const CellFolders&, Hostile kind)
     return {};
 }
 
+std::string windowWidthStaysTheDefault (const CellFolders& folders, Hostile kind)
+{
+    if (Editor::readPrefsWidth (folders.userFolder) != 0)
+        return "the window width was read through the entry";
+
+    // A new width replaces the entry, unless the entry is a folder.
+    int lastWritten = 0;
+    const auto stored = Editor::writePrefsWidth (folders.userFolder, 720, lastWritten);
+    if (kind == Hostile::folder)
+        return stored ? "a width was stored in place of a folder" : "";
+    if (! stored || Editor::readPrefsWidth (folders.userFolder) != 720)
+        return "a new width was not kept";
+    return {};
+}
+
+// The editor's layout files: one registry per file, as the window builds them when it opens.
+std::function<std::string (const CellFolders&, Hostile)> layoutStaysTheDesign (const char* fileName)
+{
+    return [fileName] (const CellFolders& folders, Hostile) -> std::string
+    {
+        Editor::LayoutRegistry layout (fileName, 600.0f, 400.0f);
+        layout.add ("knob", nullptr, { 10.0f, 20.0f, 30.0f, 40.0f });
+        if (layout.loadOverrides (folders.userFolder) != 0 || layout.find ("knob") != juce::Rectangle<float> (10.0f, 20.0f, 30.0f, 40.0f))
+            return "the layout was read through the entry";
+        return {};
+    };
+}
+
+std::string glowStaysTheDesign (const CellFolders& folders, Hostile)
+{
+    juce::Rectangle<float> glow;
+    if (Editor::readOverrideRect (Editor::readOverrideFile (folders.userFolder.getChildFile ("glow_layout.json")), "knob", glow))
+        return "the glow layout was read through the entry";
+    return {};
+}
+
 struct Place
 {
     const char* name;
@@ -299,6 +354,7 @@ std::vector<Place> places()
 {
     const auto inUserFolder = [] (const char* name) { return [name] (const CellFolders& f) { return f.userFolder.getChildFile (name); }; };
     const auto inSupportFolder = [] (const char* name) { return [name] (const CellFolders& f) { return f.supportFolder.getChildFile (name); }; };
+    const std::string layoutOverride = "{\"knob\": {\"x\": 1, \"y\": 2, \"w\": 3, \"h\": 4}}";
 
     return {
         { "favourites", inUserFolder (Presets::favouritesFileName), "Glue Bus\r\n", favouritesStayEmpty },
@@ -307,6 +363,11 @@ std::vector<Place> places()
         { "single import", [] (const CellFolders& f) { return f.scratch.getChildFile ("Hostile.preset"); }, presetSettingMagnitude.toStdString(), singleImportFails },
         { "folder import", [] (const CellFolders& f) { return f.scratch.getChildFile ("Pack").getChildFile ("Hostile.preset"); }, presetSettingMagnitude.toStdString(), folderImportSkipsTheEntry },
         { "log", inSupportFolder (Diagnostics::Texts::logFileName), uncleanLogText(), logStartsAfresh },
+        { "window width", inUserFolder (Editor::prefsFileName), "{\"width\": 1100}", windowWidthStaysTheDefault },
+        { "main layout", inUserFolder ("layout.json"), layoutOverride, layoutStaysTheDesign ("layout.json") },
+        { "save popup layout", inUserFolder ("save-popup-layout.json"), layoutOverride, layoutStaysTheDesign ("save-popup-layout.json") },
+        { "preset window layout", inUserFolder ("preset-window-layout.json"), layoutOverride, layoutStaysTheDesign ("preset-window-layout.json") },
+        { "glow layout", inUserFolder ("glow_layout.json"), layoutOverride, glowStaysTheDesign },
         { "consent", inSupportFolder (Diagnostics::Texts::consentFileName), Diagnostics::Texts::consentNever, consentStaysAsk },
     };
 }
@@ -364,7 +425,7 @@ TEST (HostileFiles, EveryPlaceTheProductReadsTreatsThemAsAbsent)
 
             const auto child = Testing::runBoundedChild (
                 [&] {
-                    ::setenv ("HOME", folders.home.getFullPathName().toRawUTF8(), 1);
+                    pointUserFoldersAt (folders.home);
                     return place.work (folders, kind);
                 },
                 cellDeadline,

@@ -3,6 +3,7 @@
 #include "engine/ParameterIDs.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -16,7 +17,7 @@ using PresetLibrary = PresetLibraryFixture;
 TEST_F (PresetLibrary, LivesUnderTheRedirectedHomeAndStartsWithOnlyFactoryPresets)
 {
     EXPECT_TRUE (userFolder.isAChildOf (juce::File (juce::String (temporaryHome()))));
-    EXPECT_TRUE (userFolder.getFullPathName().endsWith ("Audio/Presets/Vexoran Audio/Vexoran"));
+    EXPECT_EQ (userFolder, juce::File (juce::String (std::getenv ("XDG_DATA_HOME"))).getChildFile ("vexoran"));
 
     // A missing folder is created by the next instance.
     processor.reset();
