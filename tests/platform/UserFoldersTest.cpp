@@ -109,7 +109,7 @@ TEST (UserFolders, TheXdgVariablesPlaceTheFoldersWhenAbsolute)
         { "/data/share", "/data/share/vexoran" },
         { nullptr, "/home/someone/.local/share/vexoran" },
         { "", "/home/someone/.local/share/vexoran" },
-        { "relative/share", "/home/someone/.local/share/vexoran" }, // the specification ignores relative paths
+        { "relative/share", "/home/someone/.local/share/vexoran" }, // XDG variables that are not absolute are ignored
     };
     for (const auto& c : cases)
         EXPECT_EQ (Platform::xdgFolder (c.value, home, ".local/share", "vexoran").getFullPathName(), c.expected) << (c.value ? c.value : "(unset)");
