@@ -22,16 +22,6 @@ constexpr float designToPixels = 600.0f / 1800.0f; // the rig's window is 600 x 
 
 juce::Point<float> design (float x, float y) { return { x * designToPixels, y * designToPixels }; }
 
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += test (image.getPixelAt (x, y)) ? 1 : 0;
-    return n;
-}
-
 /** Pixels of an area that differ between two pictures by more than a rounding. */
 int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {

@@ -46,4 +46,16 @@ inline ::testing::AssertionResult colourNear (juce::Colour actual, juce::Colour 
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << actual.toDisplayString (false) << ", expected " << expected.toDisplayString (false);
 }
+
+/** How many pixels of an area pass a colour test. */
+template <typename ColourTest>
+int countPixels (const juce::Image& image, juce::Rectangle<int> area, ColourTest&& test)
+{
+    int n = 0;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += test (image.getPixelAt (x, y)) ? 1 : 0;
+    return n;
+}
 } // namespace Vexoran::Testing

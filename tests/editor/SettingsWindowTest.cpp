@@ -27,16 +27,6 @@ juce::Image paintOverEditor (juce::Component& component, const juce::String& sna
     return paintOverlay (component, snapshot.isEmpty() ? snapshot : "settings-" + snapshot);
 }
 
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
-{
-    int n = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            n += test (image.getPixelAt (x, y)) ? 1 : 0;
-    return n;
-}
-
 bool isDark (juce::Colour c) { return c.getPerceivedBrightness() < 0.3f; }
 bool isRed (juce::Colour c) { return c.getRed() > 120 && c.getRed() - c.getGreen() > 70 && c.getRed() - c.getBlue() > 70; }
 
