@@ -30,9 +30,9 @@ add_custom_command(OUTPUT "${VEXORAN_ART_STAMP}"
     VERBATIM)
 add_custom_target(vexoran_art DEPENDS "${VEXORAN_ART_STAMP}")
 
-# Copies the art into `destination` before `target` links: JUCE's LV2 helper loads the
-# finished plug-in during the build, and its copy into the user's plug-in folders runs
-# before any post-build step of ours, so the art must already be in place by then.
+# Copies the art into `destination` before `target` links: the framework's copy of a
+# finished plug-in into the user's plug-in folders runs before any post-build step of ours,
+# so the art must already be in place by then. (The LV2's own call is in plugin/lv2.)
 function(vexoran_add_art target destination)
     if(NOT TARGET ${target})
         return()
@@ -49,7 +49,6 @@ endfunction()
 add_subdirectory(tools/artgen)
 
 vexoran_add_art(vexoran_core_VST3 "$<TARGET_FILE_DIR:vexoran_core_VST3>/../Resources/art")
-vexoran_add_art(vexoran_core_LV2 "$<TARGET_FILE_DIR:vexoran_core_LV2>/Resources/art")
 vexoran_add_art(vexoran_core_Standalone "$<TARGET_FILE_DIR:vexoran_core_Standalone>/Resources/art")
 
 set(VEXORAN_ART_PREVIEW_DIR "${CMAKE_BINARY_DIR}/art-preview")

@@ -124,7 +124,7 @@ endforeach()
 # (scripts/package.sh builds this target, then runs cpack).
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 add_custom_target(vexoran_install_parts)
-add_dependencies(vexoran_install_parts vexoran_core_VST3 vexoran_core_LV2 vexoran_core_Standalone
+add_dependencies(vexoran_install_parts vexoran_core_VST3 vexoran_lv2 vexoran_core_Standalone
     vexoran-render vexoran-presets vexoran-backend vexoran_art vexoran_icons vexoran_man vexoran_changelog vexoran-backend_changelog)
 if(VEXORAN_HELP2MAN)
     add_dependencies(vexoran_install_parts vexoran-render_man vexoran-presets_man vexoran-backend_man)

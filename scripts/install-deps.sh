@@ -11,6 +11,7 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev
   libboost-dev libpq-dev postgresql wrk
   xvfb xauth lilv-utils sox unzip
+  lv2-dev liblilv-dev libsuil-dev libxtst-dev
   help2man dpkg-dev file lintian fakeroot
 )
 

@@ -32,7 +32,8 @@ bool isBuildHelper()
 {
     // Inside a plug-in JUCE's "current executable" is the plug-in's own library; the process
     // itself is the host application.
-    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "juce_lv2_helper";
+    const auto name = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
+    return name == "juce_lv2_helper" || name == "vexoran-lv2-ttl";
 }
 
 juce::String describeMove (const Platform::FolderMove& move, const juce::File& from, const juce::File& to)
