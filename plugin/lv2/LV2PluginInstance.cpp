@@ -1,6 +1,6 @@
 #include "LV2PluginInstance.h"
 
-#include "LV2MessageLoop.h"
+#include "LV2X11.h"
 
 #include <lv2/atom/atom.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LV2MessageLoop.h"
+#include "LV2X11.h"
 #include "LV2Ports.h"
 #include "engine/VexoranAudioProcessor.h"
 

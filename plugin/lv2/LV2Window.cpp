@@ -27,15 +27,15 @@ Window::Window (PluginInstance& pluginIn, const HostFeatures& hostIn)
     fitToEditor();
 
     setVisible (false);
-    addToDesktop (juce::ComponentPeer::windowIsResizable, host.parent);
-    if (auto* peer = getPeer())
-        peer->setConstrainer (&limits);
+    addToDesktop (0, host.parent);
     widgetHandle = getWindowHandle();
+    publishSizeLimits();
     setVisible (true);
 
     editor->addComponentListener (this);
     plugin.getProcessor().addListener (this);
     tellHostOurSize();
+    publishSizeLimits();
     startTimer (syncIntervalMs);
 }
 
@@ -82,11 +82,31 @@ void Window::resized()
     const juce::ScopedValueSetter<bool> fromUs (hostResizing, true);
     const auto area = editor->getLocalArea (this, getLocalBounds());
     editor->setBounds (0, 0, area.getWidth(), area.getHeight());
+    publishSizeLimits();
+}
+
+void Window::publishSizeLimits()
+{
+    // The framework rewrites the window's size hints whenever it moves the window, as for a
+    // fixed-size window; ours go back on after it.
+    if (widgetHandle != nullptr)
+        setWindowSizeLimits (widgetHandle, limits.getMinimumWidth(), limits.getMinimumHeight(), limits.getMaximumWidth(),
+                             limits.getMaximumHeight());
 }
 
 void Window::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
+}
+
+void Window::paintOverChildren (juce::Graphics&)
+{
+    // The framework places the window once more when it first paints it.
+    if (! paintedOnce)
+    {
+        paintedOnce = true;
+        publishSizeLimits();
+    }
 }
 
 void Window::componentMovedOrResized (juce::Component&, bool, bool wasResized)

@@ -50,6 +50,7 @@ public:
 private:
     void resized() override;
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
     void timerCallback() override;
 
@@ -64,6 +65,7 @@ private:
     void touch (int index, bool grabbed);
     void fitToEditor();
     void tellHostOurSize();
+    void publishSizeLimits();
 
     std::unique_ptr<HostThreadLoop> eventLoop;
     PluginInstance& plugin;
@@ -74,5 +76,6 @@ private:
     std::array<bool, numParameters> gesture {};
     LV2UI_Widget widgetHandle = nullptr;
     bool hostResizing = false;
+    bool paintedOnce = false;
 };
 } // namespace Vexoran::Lv2

@@ -261,7 +261,7 @@ TEST_F (Lv2Window, SizesTravelBothWays)
     XSizeHints hints {};
     long supplied = 0;
     ASSERT_TRUE (XGetWMNormalHints (host->getDisplay(), host->getWidget(), &hints, &supplied));
-    EXPECT_TRUE ((hints.flags & PMinSize) != 0);
+    EXPECT_TRUE ((hints.flags & PMinSize) != 0) << hints.flags << " w " << hints.width;
     EXPECT_EQ (hints.min_width, 360);
     EXPECT_EQ (hints.min_height, 480);
     EXPECT_GT (hints.max_width, hints.min_width);

@@ -2,9 +2,10 @@
 
 #include <memory>
 
-// The framework's message loop for plug-ins on Linux: a thread of its own runs it while no
-// window is open; an open window's host thread takes it over and runs it from the UI's idle
-// calls. Kept in a file of its own: the window-system headers it needs clash with the DSP's.
+// What the LV2 entry needs of the X11 side of the framework, kept in a file of its own: the
+// window-system headers clash with the DSP's. The message loop for plug-ins on Linux: a thread
+// of its own runs it while no window is open; an open window's host thread takes it over and
+// runs it from the UI's idle calls.
 namespace Vexoran::Lv2
 {
 class MessageLoopHold
@@ -26,4 +27,8 @@ public:
 
 /** While held, the calling thread is the message thread and the shared thread is stopped. */
 std::unique_ptr<HostThreadLoop> runMessagesOnHostThread();
+
+/** The size hints a host (or its toolkit's embedding) reads from the plug-in's X11 window:
+    the smallest and largest size the editor can take. */
+void setWindowSizeLimits (void* nativeWindow, int minWidth, int minHeight, int maxWidth, int maxHeight);
 } // namespace Vexoran::Lv2
