@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 export CCACHE_SLOPPINESS=time_macros
 build=${VEXORAN_BUILD_DIR:-build}
 bash scripts/prepare-build.sh "$build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" --target vexoran_core_All vexoran-render vexoran_art_preview vexoran-backend
+cmake --build "$build" --target vexoran_core_All vexoran_lv2 vexoran-render vexoran_art_preview vexoran-backend
 
 artefacts="$build/vexoran_core_artefacts/Release"
 vst3_dir="$HOME/.vst3"

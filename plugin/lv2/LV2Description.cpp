@@ -64,6 +64,14 @@ bool isLogarithmic (Param p)
     return juce::String (unitOf (p)) == "units:hz";
 }
 
+juce::String scalePoints (const juce::StringArray& labels)
+{
+    juce::String text;
+    for (int item = 0; item < labels.size(); ++item)
+        text << (item > 0 ? " , " : "") << "[ rdfs:label " << turtleString (labels[item]) << " ; rdf:value " << item << " ]";
+    return text;
+}
+
 juce::String controlPort (size_t index)
 {
     const auto& spec = parameterSpecs()[index];
@@ -86,15 +94,13 @@ juce::String controlPort (size_t index)
     if (isLogarithmic (param))
         text << " ;\n\t\tlv2:portProperty pprop:logarithmic";
 
+    // Switches are toggles with their two words as scale points, so a host's text entry takes
+    // "On" and "Off" as it does a choice's items.
     if (spec.kind == ParameterSpec::Kind::boolean)
-        text << " ;\n\t\tlv2:portProperty lv2:toggled";
+        text << " ;\n\t\tlv2:portProperty lv2:toggled , lv2:enumeration ;\n\t\tlv2:scalePoint " << scalePoints ({ "Off", "On" });
 
     if (spec.kind == ParameterSpec::Kind::choice)
-    {
-        text << " ;\n\t\tlv2:portProperty lv2:integer , lv2:enumeration ;\n\t\tlv2:scalePoint ";
-        for (int item = 0; item < spec.choices->size(); ++item)
-            text << (item > 0 ? " , " : "") << "[ rdfs:label " << turtleString ((*spec.choices)[item]) << " ; rdf:value " << item << " ]";
-    }
+        text << " ;\n\t\tlv2:portProperty lv2:integer , lv2:enumeration ;\n\t\tlv2:scalePoint " << scalePoints (*spec.choices);
 
     return text << "\n";
 }

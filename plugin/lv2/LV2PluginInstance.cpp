@@ -74,10 +74,7 @@ void PluginInstance::run (uint32_t numSamples) noexcept
 {
     {
         const juce::ScopedValueSetter<bool> applying (applyingPorts, true);
-        if (restored.exchange (false))
-            rebaseline();
-        else
-            followPorts (numSamples);
+        followPorts (numSamples);
     }
 
     if (const auto* wheeling = static_cast<const float*> (ports[freeWheeling]))
@@ -125,6 +122,15 @@ void PluginInstance::followPort (int index, float value, uint32_t numSamples) no
     auto& link = links[static_cast<size_t> (index)];
     const auto& spec = parameterSpecs()[static_cast<size_t> (index)];
 
+    if (link.awaitingPort)
+    {
+        // Restored before the host connected this port: its first value is the baseline.
+        link.awaitingPort = false;
+        link.lastPort = value;
+        link.seenPort = value;
+        return;
+    }
+
     if (const auto actions = link.windowActions.load(); actions != link.windowActionsSeen)
     {
         link.windowActionsSeen = actions;
@@ -165,10 +171,11 @@ void PluginInstance::applyPort (int index, float value) noexcept
     param.sendValueChangedMessageToListeners (normalised);
 }
 
-void PluginInstance::rebaseline() noexcept
+void PluginInstance::takePortsAsTheyAre() noexcept
 {
-    // A restored state is what plays; the ports still hold whatever the host had before, and
-    // only a later change of theirs is a setting.
+    // A restored state is what plays. The ports still hold whatever the host had before, and
+    // only a change of theirs after this is a setting (a session from before the ports
+    // existed sets none; a newer one sets the values its state holds).
     for (int i = 0; i < numParameters; ++i)
     {
         auto& link = links[static_cast<size_t> (i)];
@@ -176,6 +183,10 @@ void PluginInstance::rebaseline() noexcept
         {
             link.lastPort = *port;
             link.seenPort = *port;
+        }
+        else
+        {
+            link.awaitingPort = true;
         }
     }
 }
@@ -222,8 +233,9 @@ LV2_State_Status PluginInstance::restore (LV2_State_Retrieve_Function retrieve, 
     if (! block.fromBase64Encoding (juce::String (static_cast<const char*> (data), size)))
         return LV2_STATE_ERR_UNKNOWN;
 
+    // The host calls this outside the audio thread's functions, never during a block.
     processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-    restored = true;
+    takePortsAsTheyAre();
     return LV2_STATE_SUCCESS;
 }
 } // namespace Vexoran::Lv2

@@ -63,12 +63,13 @@ private:
         uint32_t windowActionsSeen = 0;     // audio thread
         std::atomic<bool> gesture { false };
         int64_t holdLeft = 0;               // audio thread, samples
+        bool awaitingPort = false;          // restored before the port was connected
     };
 
     void followPorts (uint32_t numSamples) noexcept;
     void followPort (int index, float value, uint32_t numSamples) noexcept;
     void applyPort (int index, float value) noexcept;
-    void rebaseline() noexcept;
+    void takePortsAsTheyAre() noexcept;
     void processChunk (uint32_t offset, uint32_t length) noexcept;
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -80,7 +81,6 @@ private:
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer midi;
     int maximumBlock = 0;
-    std::atomic<bool> restored { false };
     static thread_local bool applyingPorts;
 
     LV2_URID stateKeyUrid, programKeyUrid, stringUrid, intUrid;

@@ -32,8 +32,7 @@ bool isBuildHelper()
 {
     // Inside a plug-in JUCE's "current executable" is the plug-in's own library; the process
     // itself is the host application.
-    const auto name = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName();
-    return name == "juce_lv2_helper" || name == "vexoran-lv2-ttl";
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "vexoran-lv2-ttl";
 }
 
 juce::String describeMove (const Platform::FolderMove& move, const juce::File& from, const juce::File& to)
@@ -55,7 +54,7 @@ static void giveBuildHelperPrivateFolders()
     static std::once_flag once;
     std::call_once (once, []
     {
-        static char folder[] = "/tmp/vexoran-lv2-helper-XXXXXX";
+        static char folder[] = "/tmp/vexoran-lv2-ttl-XXXXXX";
         if (::mkdtemp (folder) == nullptr)
             return;
         ::setenv ("XDG_DATA_HOME", folder, 1);

@@ -12,7 +12,7 @@ juce::Array<juce::File> supportCandidates (const juce::File& stateFolder, const 
 juce::Array<juce::File> supportCandidates();
 
 /** Once per process (per pair of folders, should its environment change): moves the user data and state folders of earlier releases (Linux only) to
-    their places. The build's LV2 helper, which only describes the plug-in, moves nothing and
+    their places. The build's LV2 helper (vexoran-lv2-ttl), which only describes the plug-in, moves nothing and
     gets private temporary folders, so a build machine's own folders stay as they are. Every look-up of the user's folders
     calls this first. */
 void settleUserFolders();

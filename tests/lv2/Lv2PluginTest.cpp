@@ -9,7 +9,10 @@
 #include <lv2/units/units.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
+
+#include <stdlib.h>
 
 namespace Vexoran::Lv2Testing
 {
@@ -124,7 +127,7 @@ TEST (Lv2Plugin, ListsEveryParameterAsAControlInputPortWithItsRangeAndKind)
     lilv_node_free (input);
 }
 
-TEST (Lv2Plugin, ChoicesListTheirItemsAtTheirIndices)
+TEST (Lv2Plugin, ChoicesAndSwitchesListTheirItemsAtTheirIndices)
 {
     TestHost host;
     ASSERT_TRUE (host.isLoaded());
@@ -132,6 +135,7 @@ TEST (Lv2Plugin, ChoicesListTheirItemsAtTheirIndices)
         { "oversampling", { "1x", "2x", "4x" } },
         { "eqLowMode", { "Cut", "Shelf" } },
         { "distMode", { "Soft", "Medium", "Hard", "Thick Tube" } },
+        { "compEnabled", { "Off", "On" } },
     };
     for (const auto& [symbol, labels] : cases)
     {
@@ -270,8 +274,39 @@ TEST (Lv2Plugin, ReportsTheChainLatencyOnItsLatencyPort)
     EXPECT_TRUE (lilv_plugin_has_latency (host.getPlugin()));
 
     host.runBlocks (2);
-    const auto latencyValue = host.latencyPort();
-    EXPECT_GE (latencyValue, 0.0f);
-    EXPECT_EQ (latencyValue, std::floor (latencyValue));
+    EXPECT_EQ (host.latencyPort(), 0.0f) << "every section is off by default";
+
+    // The drum buss and the tape on: the same latency the VST3 reports for them.
+    host.setHostValue (host.portIndex ("compEnabled"), 1.0f);
+    host.setHostValue (host.portIndex ("tapeEnabled"), 1.0f);
+    host.runBlocks (400);
+    EXPECT_GT (host.latencyPort(), 1056.0f);
+    EXPECT_EQ (host.latencyPort(), std::floor (host.latencyPort()));
+}
+} // namespace Vexoran::Lv2Testing
+
+namespace Vexoran::Lv2Testing
+{
+// The build describes the plug-in by running it: on a build machine that is someone's home, and
+// the description is no session of the plug-in.
+TEST (Lv2Description, WritingTheBundleLeavesTheUsersFoldersAndLogAlone)
+{
+    char pattern[] = "/tmp/vexoran-lv2-describe-XXXXXX";
+    ASSERT_NE (::mkdtemp (pattern), nullptr);
+    const std::string home = pattern;
+    const auto legacyPresets = home + "/config/Audio/Presets/Vexoran Audio/Vexoran";
+    ASSERT_EQ (std::system (("mkdir -p '" + legacyPresets + "' && echo x > '" + legacyPresets + "/Mine.preset'").c_str()), 0);
+
+    const auto command = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home + "/data' XDG_STATE_HOME='"
+                       + home + "/state' '" VEXORAN_LV2_TTL_TOOL "' '" + home + "/bundle' libVexoran.so";
+    EXPECT_EQ (std::system (command.c_str()), 0);
+
+    EXPECT_NE (readFile (home + "/bundle/dsp.ttl").find ("lv2:CompressorPlugin"), std::string::npos);
+    EXPECT_NE (readFile (home + "/bundle/presets.ttl").find ("\"Glue Bus\""), std::string::npos);
+    EXPECT_EQ (readFile (legacyPresets + "/Mine.preset"), "x\n");
+    for (const auto* made : { "/data", "/state", "/.vexoran" })
+        EXPECT_NE (std::system (("test -e '" + home + made + "'").c_str()), 0) << made;
+
+    std::system (("rm -rf '" + home + "'").c_str());
 }
 } // namespace Vexoran::Lv2Testing

@@ -137,8 +137,12 @@ TestHost::TestHost()
 
     std::vector<float> minimum (numPorts), maximum (numPorts), defaults (numPorts);
     lilv_plugin_get_port_ranges_float (plugin, minimum.data(), maximum.data(), defaults.data());
+    // As hosts keep them: the control ports' buffers hold the host's values from the start.
     for (uint32_t i = 0; i < numPorts; ++i)
+    {
         hostValues[i] = std::isnan (defaults[i]) ? 0.0f : defaults[i];
+        portBuffers[i] = hostValues[i];
+    }
 
     instance = lilv_plugin_instantiate (plugin, sampleRate, features.data());
     if (instance == nullptr)

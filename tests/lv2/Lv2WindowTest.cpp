@@ -9,8 +9,10 @@
 #include <X11/extensions/XTest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace Vexoran::Lv2Testing
 {
@@ -102,6 +104,33 @@ std::vector<unsigned long> pixelsOfBand (TestHost& host, double fy, double fromX
     return pixels;
 }
 
+// With VEXORAN_LV2_PICTURES set, the plug-in's window as a PPM picture in that folder, to look at.
+void savePicture (TestHost& host, const std::string& name)
+{
+    const auto* folder = std::getenv ("VEXORAN_LV2_PICTURES");
+    if (folder == nullptr)
+        return;
+    const auto size = sizeOf (host.getDisplay(), host.getWidget());
+    auto* image = XGetImage (host.getDisplay(), host.getWidget(), 0, 0, static_cast<unsigned> (size.width), static_cast<unsigned> (size.height),
+                             AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return;
+    if (auto* file = std::fopen ((std::string (folder) + "/" + name + ".ppm").c_str(), "wb"))
+    {
+        std::fprintf (file, "P6\n%d %d\n255\n", size.width, size.height);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+            {
+                const auto pixel = XGetPixel (image, x, y);
+                const unsigned char rgb[] = { static_cast<unsigned char> (pixel >> 16), static_cast<unsigned char> (pixel >> 8),
+                                              static_cast<unsigned char> (pixel) };
+                std::fwrite (rgb, 1, 3, file);
+            }
+        std::fclose (file);
+    }
+    XDestroyImage (image);
+}
+
 size_t countDifferent (const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)
 {
     size_t different = 0;
@@ -167,6 +196,7 @@ TEST_F (Lv2Window, ADragReachesTheHostAsPortWritesInsideATouchAndStays)
     // A second and a half of blocks later the window's value is the host's and the engine's:
     // nothing snapped back, and the window wrote nothing after letting go.
     host->pumpWindow (1500);
+    savePicture (*host, "after-drag");
     EXPECT_EQ (host->writesTo (magnitude).size(), writes.size());
     EXPECT_FLOAT_EQ (host->hostValue (magnitude), dragged);
     EXPECT_NEAR (host->savedState().values.at ("magnitude"), dragged, 0.01f);
@@ -200,8 +230,10 @@ TEST_F (Lv2Window, AHostPortChangeMovesTheDial)
     const auto atFull = pixelsOfBand (*host, magnitudeTrackY, 0.66, 0.94);
     ASSERT_FALSE (atFull.empty());
 
+    savePicture (*host, "magnitude-100");
     host->setHostValue (magnitude, 0.0f);
     host->pumpWindow (600);
+    savePicture (*host, "magnitude-0-from-host");
     const auto atZero = pixelsOfBand (*host, magnitudeTrackY, 0.66, 0.94);
     EXPECT_GT (countDifferent (atFull, atZero), atFull.size() / 20) << "the magnitude knob did not move";
     EXPECT_FLOAT_EQ (host->savedState().values.at ("magnitude"), 0.0f);
@@ -269,6 +301,7 @@ TEST_F (Lv2Window, SizesTravelBothWays)
     // The host making the window smaller: the plug-in's window follows.
     ASSERT_TRUE (host->resizeWindow (420, 560));
     host->pumpWindow (300);
+    savePicture (*host, "resized-by-host");
     const auto resized = sizeOf (host->getDisplay(), host->getWidget());
     EXPECT_EQ (resized.width, 420);
     EXPECT_EQ (resized.height, 560);
