@@ -36,6 +36,8 @@ fail() { echo "!! $*"; exit 1; }
 
 host_tests=$(ls "$build"/tests/host/vexoran_host_tests_artefacts/*/vexoran_host_tests 2> /dev/null | head -n 1)
 [ -n "$host_tests" ] || fail "build the host tests first (vexoran_host_tests)"
+lv2_host_tests="$build/tests/lv2/vexoran_lv2_host_tests"
+[ -x "$lv2_host_tests" ] || fail "build the LV2 host tests first (vexoran_lv2_host_tests)"
 
 step "building the packages"
 (cd "$build" && cpack -G DEB -B "$work/packages" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
@@ -66,6 +68,9 @@ xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" env \
     VEXORAN_TEST_RENDER_TOOL=/usr/bin/vexoran-render \
     "$host_tests" --gtest_brief=1 \
     --gtest_filter='HostedVST3.*:HostedLV2.*:ArtBundles.*'
+# The installed LV2 in the lilv/suil host: its description, presets, state and window.
+xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" env VEXORAN_TEST_LV2=/usr/lib/lv2/Vexoran.lv2 \
+    "$lv2_host_tests" --gtest_brief=1 --gtest_filter='Lv2Plugin.*:Lv2Window.*'
 
 step "vexoran-render --demo from /usr/bin"
 demo_home="$work/home"

@@ -132,8 +132,9 @@ void Window::tellHostOurSize()
 
 bool Window::isWindowEdit (int index) const
 {
-    return index >= 0 && index < numParameters && juce::MessageManager::getInstance()->isThisTheMessageThread()
-        && ! PluginInstance::isApplyingPortsOnThisThread();
+    // The audio thread applying the host's ports returns at the first test.
+    return ! PluginInstance::isApplyingPortsOnThisThread() && index >= 0 && index < numParameters
+        && juce::MessageManager::existsAndIsCurrentThread();
 }
 
 float Window::plainValue (int index) const

@@ -305,5 +305,18 @@ TEST_F (Lv2Window, SizesTravelBothWays)
     const auto resized = sizeOf (host->getDisplay(), host->getWidget());
     EXPECT_EQ (resized.width, 420);
     EXPECT_EQ (resized.height, 560);
+
+    // A host's toolkit may resize the plug-in's window itself (as suil's embedding does): the
+    // editor fills the new area, down to its last row.
+    XResizeWindow (host->getDisplay(), host->getParent(), 480, 640);
+    XResizeWindow (host->getDisplay(), host->getWidget(), 480, 640);
+    host->pumpWindow (400);
+    savePicture (*host, "resized-directly");
+    const auto bottom = pixelsOfBand (*host, 0.985, 0.05, 0.95);
+    ASSERT_FALSE (bottom.empty());
+    size_t black = 0;
+    for (auto pixel : bottom)
+        black += (pixel & 0xffffff) == 0 ? 1 : 0;
+    EXPECT_LT (black, bottom.size() / 2) << "the editor did not follow the window's new size";
 }
 } // namespace Vexoran::Lv2Testing
