@@ -33,21 +33,16 @@ const char* unitOf (Param p)
     switch (p)
     {
         case Param::inputGain:
-        case Param::outputGain:
-            return "units:db";
+        case Param::outputGain: return "units:db";
         case Param::eqHpfFreq:
         case Param::eqLpfFreq:
         case Param::compBoomFreq:
         case Param::distDamp:
-        case Param::resSampleRate:
-            return "units:hz";
+        case Param::resSampleRate: return "units:hz";
         case Param::compAttack:
-        case Param::compRelease:
-            return "units:ms";
-        case Param::resBitDepth:
-            return nullptr;
-        default:
-            return nullptr;
+        case Param::compRelease: return "units:ms";
+        case Param::resBitDepth: return nullptr;
+        default: return nullptr;
     }
 }
 
@@ -59,10 +54,7 @@ bool isPercent (const ParameterSpec& spec, Param p)
 }
 
 // The frequency ranges travel by ratio: their skew puts the geometric mean at mid-travel.
-bool isLogarithmic (Param p)
-{
-    return juce::String (unitOf (p)) == "units:hz";
-}
+bool isLogarithmic (Param p) { return juce::String (unitOf (p)) == "units:hz"; }
 
 juce::String scalePoints (const juce::StringArray& labels)
 {

@@ -62,8 +62,7 @@ LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char*, c
     return new PluginInstance (sampleRate, maximumBlockLength (features, *map), *map);
 }
 
-LV2_State_Status saveState (LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t,
-                            const LV2_Feature* const*)
+LV2_State_Status saveState (LV2_Handle instance, LV2_State_Store_Function store, LV2_State_Handle handle, uint32_t, const LV2_Feature* const*)
 {
     return asPlugin (instance)->save (store, handle);
 }
@@ -102,8 +101,8 @@ std::optional<float> scaleFactorOption (const LV2_Feature* const* features)
     return std::nullopt;
 }
 
-LV2UI_Handle instantiateWindow (const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
-                                LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
+LV2UI_Handle instantiateWindow (const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write, LV2UI_Controller controller,
+                                LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
     auto* plugin = static_cast<PluginInstance*> (const_cast<void*> (featureData (features, LV2_INSTANCE_ACCESS_URI)));
     auto* parent = const_cast<void*> (featureData (features, LV2_UI__parent));
@@ -126,10 +125,7 @@ LV2UI_Handle instantiateWindow (const LV2UI_Descriptor*, const char*, const char
     return window.release();
 }
 
-uint32_t getWindowOptions (LV2UI_Handle, LV2_Options_Option*)
-{
-    return LV2_OPTIONS_SUCCESS;
-}
+uint32_t getWindowOptions (LV2UI_Handle, LV2_Options_Option*) { return LV2_OPTIONS_SUCCESS; }
 
 uint32_t setWindowOptions (LV2UI_Handle handle, const LV2_Options_Option* options)
 {
@@ -149,8 +145,9 @@ const void* windowExtensionData (const char* uri)
                                                  asWindow (handle)->idle();
                                                  return 0;
                                              } };
-    static const LV2UI_Resize resize { nullptr, [] (LV2UI_Feature_Handle handle, int width, int height)
-                                       { return asWindow (handle)->hostResized (width, height); } };
+    static const LV2UI_Resize resize { nullptr, [] (LV2UI_Feature_Handle handle, int width, int height) {
+                                          return asWindow (handle)->hostResized (width, height);
+                                      } };
     static const LV2_Options_Interface options { getWindowOptions, setWindowOptions };
 
     if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
@@ -177,12 +174,6 @@ const LV2UI_Descriptor windowDescriptor {
 } // namespace
 } // namespace Vexoran::Lv2
 
-LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
-{
-    return index == 0 ? &Vexoran::Lv2::pluginDescriptor : nullptr;
-}
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index) { return index == 0 ? &Vexoran::Lv2::pluginDescriptor : nullptr; }
 
-LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
-{
-    return index == 0 ? &Vexoran::Lv2::windowDescriptor : nullptr;
-}
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index) { return index == 0 ? &Vexoran::Lv2::windowDescriptor : nullptr; }

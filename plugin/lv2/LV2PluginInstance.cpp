@@ -21,10 +21,7 @@ std::unique_ptr<VexoranAudioProcessor> makeProcessor()
     return made;
 }
 
-LV2_URID mapUri (const LV2_URID_Map& map, const char* uri)
-{
-    return map.map (map.handle, uri);
-}
+LV2_URID mapUri (const LV2_URID_Map& map, const char* uri) { return map.map (map.handle, uri); }
 } // namespace
 
 PluginInstance::PluginInstance (double sampleRate, int maximumBlockLength, const LV2_URID_Map& map)
@@ -65,10 +62,7 @@ void PluginInstance::connect (uint32_t port, void* data) noexcept
         ports[port] = data;
 }
 
-void PluginInstance::activate()
-{
-    processor->reset();
-}
+void PluginInstance::activate() { processor->reset(); }
 
 void PluginInstance::run (uint32_t numSamples) noexcept
 {
@@ -210,8 +204,7 @@ LV2_State_Status PluginInstance::save (LV2_State_Store_Function store, LV2_State
     juce::MemoryBlock block;
     processor->getStateInformation (block);
     const auto text = block.toBase64Encoding();
-    return store (handle, stateKeyUrid, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, stringUrid,
-                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    return store (handle, stateKeyUrid, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, stringUrid, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
 LV2_State_Status PluginInstance::restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)

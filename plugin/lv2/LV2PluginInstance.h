@@ -56,14 +56,14 @@ public:
 private:
     struct ParameterLink
     {
-        float lastPort = 0.0f;              // audio thread
+        float lastPort = 0.0f; // audio thread
         std::atomic<float> seenPort { 0.0f };
         std::atomic<float> windowValue { 0.0f };
         std::atomic<uint32_t> windowActions { 0 };
-        uint32_t windowActionsSeen = 0;     // audio thread
+        uint32_t windowActionsSeen = 0; // audio thread
         std::atomic<bool> gesture { false };
-        int64_t holdLeft = 0;               // audio thread, samples
-        bool awaitingPort = false;          // restored before the port was connected
+        int64_t holdLeft = 0; // audio thread, samples
+        bool awaitingPort = false; // restored before the port was connected
     };
 
     void followPorts (uint32_t numSamples) noexcept;

@@ -5,10 +5,7 @@
 
 namespace Vexoran::Lv2
 {
-Window::Window (PluginInstance& pluginIn, const HostFeatures& hostIn)
-    : eventLoop (runMessagesOnHostThread()),
-      plugin (pluginIn),
-      host (hostIn)
+Window::Window (PluginInstance& pluginIn, const HostFeatures& hostIn) : eventLoop (runMessagesOnHostThread()), plugin (pluginIn), host (hostIn)
 {
     written.fill (std::numeric_limits<float>::quiet_NaN());
 
@@ -17,8 +14,8 @@ Window::Window (PluginInstance& pluginIn, const HostFeatures& hostIn)
         return;
 
     if (auto* editorLimits = editor->getConstrainer())
-        limits.setSizeLimits (editorLimits->getMinimumWidth(), editorLimits->getMinimumHeight(),
-                              editorLimits->getMaximumWidth(), editorLimits->getMaximumHeight());
+        limits.setSizeLimits (editorLimits->getMinimumWidth(), editorLimits->getMinimumHeight(), editorLimits->getMaximumWidth(),
+                              editorLimits->getMaximumHeight());
 
     setOpaque (true);
     addAndMakeVisible (*editor);
@@ -52,10 +49,7 @@ Window::~Window()
     removeFromDesktop();
 }
 
-void Window::idle()
-{
-    eventLoop->dispatchPending();
-}
+void Window::idle() { eventLoop->dispatchPending(); }
 
 int Window::hostResized (int width, int height)
 {
@@ -90,14 +84,10 @@ void Window::publishSizeLimits()
     // The framework rewrites the window's size hints whenever it moves the window, as for a
     // fixed-size window; ours go back on after it.
     if (widgetHandle != nullptr)
-        setWindowSizeLimits (widgetHandle, limits.getMinimumWidth(), limits.getMinimumHeight(), limits.getMaximumWidth(),
-                             limits.getMaximumHeight());
+        setWindowSizeLimits (widgetHandle, limits.getMinimumWidth(), limits.getMinimumHeight(), limits.getMaximumWidth(), limits.getMaximumHeight());
 }
 
-void Window::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colours::black);
-}
+void Window::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
 
 void Window::paintOverChildren (juce::Graphics&)
 {
@@ -133,8 +123,7 @@ void Window::tellHostOurSize()
 bool Window::isWindowEdit (int index) const
 {
     // The audio thread applying the host's ports returns at the first test.
-    return ! PluginInstance::isApplyingPortsOnThisThread() && index >= 0 && index < numParameters
-        && juce::MessageManager::existsAndIsCurrentThread();
+    return ! PluginInstance::isApplyingPortsOnThisThread() && index >= 0 && index < numParameters && juce::MessageManager::existsAndIsCurrentThread();
 }
 
 float Window::plainValue (int index) const

@@ -16,10 +16,7 @@ namespace Vexoran::Lv2
     ways: the host resizing the parent reaches the editor, and the editor's own size changes
     reach the host through ui:resize.
 */
-class Window : public juce::Component,
-               private juce::AudioProcessorListener,
-               private juce::ComponentListener,
-               private juce::Timer
+class Window : public juce::Component, private juce::AudioProcessorListener, private juce::ComponentListener, private juce::Timer
 {
 public:
     struct HostFeatures

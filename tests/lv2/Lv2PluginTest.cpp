@@ -24,9 +24,9 @@ const std::string fixtureFolder = VEXORAN_LV2_FIXTURES "/state-1.1.4";
 
 // What SaveOldState.cpp set on the 1.1.4 LV2 before saving the fixture.
 const std::map<std::string, float> fixtureSettings {
-    { "magnitude", 63.5f }, { "oversampling", 2.0f }, { "compEnabled", 1.0f }, { "compAmount", 42.0f },
-    { "compAttack", 12.5f }, { "eqHpfFreq", 80.0f }, { "eqLowMode", 1.0f }, { "distEnabled", 1.0f },
-    { "distMode", 2.0f }, { "distDrive", 27.0f }, { "outputGain", -3.5f }, { "stereoWidth", 140.0f },
+    { "magnitude", 63.5f },  { "oversampling", 2.0f }, { "compEnabled", 1.0f }, { "compAmount", 42.0f },
+    { "compAttack", 12.5f }, { "eqHpfFreq", 80.0f },   { "eqLowMode", 1.0f },   { "distEnabled", 1.0f },
+    { "distMode", 2.0f },    { "distDrive", 27.0f },   { "outputGain", -3.5f }, { "stereoWidth", 140.0f },
 };
 
 std::string readFile (const std::string& path)
@@ -146,7 +146,8 @@ TEST (Lv2Plugin, ChoicesAndSwitchesListTheirItemsAtTheirIndices)
         LILV_FOREACH (scale_points, i, points)
         {
             const auto* point = lilv_scale_points_get (points, i);
-            byValue[static_cast<int> (lilv_node_as_float (lilv_scale_point_get_value (point)))] = lilv_node_as_string (lilv_scale_point_get_label (point));
+            byValue[static_cast<int> (lilv_node_as_float (lilv_scale_point_get_value (point)))] =
+                lilv_node_as_string (lilv_scale_point_get_label (point));
         }
         lilv_scale_points_free (points);
         ASSERT_EQ (byValue.size(), labels.size());
@@ -240,6 +241,33 @@ TEST (Lv2Plugin, PortsThatDidNotChangeNeverUndoARestoredState)
     EXPECT_FLOAT_EQ (host.savedState().values.at ("magnitude"), 20.0f);
 }
 
+TEST (Lv2Plugin, ARestoreBeforeThePortsAreConnectedKeepsTheState)
+{
+    // Some hosts restore a session's state first and connect the ports only for the first block.
+    TestHost host;
+    ASSERT_TRUE (host.isLoaded());
+    host.connectControlPorts (false);
+    host.setHostValue (host.portIndex ("magnitude"), 30.0f); // what the host had before the session's state
+    ASSERT_TRUE (host.restoreStateFile (fixtureFolder));
+    host.connectControlPorts (true);
+    host.runBlocks (20);
+    const auto state = host.savedState();
+    for (const auto& [id, value] : fixtureSettings)
+        EXPECT_FLOAT_EQ (state.values.at (id), value) << id;
+}
+
+TEST (Lv2Plugin, AHostSettingAPortRightAfterARestoreIsHeard)
+{
+    TestHost host;
+    ASSERT_TRUE (host.isLoaded());
+    ASSERT_TRUE (host.restoreStateFile (fixtureFolder));
+    host.setHostValue (host.portIndex ("compAmount"), 77.0f);
+    host.runBlocks (1);
+    const auto state = host.savedState();
+    EXPECT_FLOAT_EQ (state.values.at ("compAmount"), 77.0f);
+    EXPECT_FLOAT_EQ (state.values.at ("magnitude"), 63.5f);
+}
+
 TEST (Lv2Plugin, TheHostsPortValuesAreWhatTheEnginePlays)
 {
     TestHost host;
@@ -297,8 +325,8 @@ TEST (Lv2Description, WritingTheBundleLeavesTheUsersFoldersAndLogAlone)
     const auto legacyPresets = home + "/config/Audio/Presets/Vexoran Audio/Vexoran";
     ASSERT_EQ (std::system (("mkdir -p '" + legacyPresets + "' && echo x > '" + legacyPresets + "/Mine.preset'").c_str()), 0);
 
-    const auto command = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home + "/data' XDG_STATE_HOME='"
-                       + home + "/state' '" VEXORAN_LV2_TTL_TOOL "' '" + home + "/bundle' libVexoran.so";
+    const auto command = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/config' XDG_DATA_HOME='" + home + "/data' XDG_STATE_HOME='" + home
+        + "/state' '" VEXORAN_LV2_TTL_TOOL "' '" + home + "/bundle' libVexoran.so";
     EXPECT_EQ (std::system (command.c_str()), 0);
 
     EXPECT_NE (readFile (home + "/bundle/dsp.ttl").find ("lv2:CompressorPlugin"), std::string::npos);

@@ -204,6 +204,20 @@ void TestHost::runOne()
         outputs[i] = portBuffers[i];
 }
 
+void TestHost::connectControlPorts (bool connected)
+{
+    auto* control = lilv_new_uri (world, LV2_CORE__ControlPort);
+    auto* input = lilv_new_uri (world, LV2_CORE__InputPort);
+    for (uint32_t i = 0; i < numPorts; ++i)
+    {
+        const auto* port = lilv_plugin_get_port_by_index (plugin, i);
+        if (lilv_port_is_a (plugin, port, control) && lilv_port_is_a (plugin, port, input))
+            lilv_instance_connect_port (instance, i, connected ? &portBuffers[i] : nullptr);
+    }
+    lilv_node_free (control);
+    lilv_node_free (input);
+}
+
 void TestHost::runBlocks (int count)
 {
     for (int i = 0; i < count; ++i)
@@ -214,17 +228,18 @@ void TestHost::startAudio()
 {
     if (audioRunning.exchange (true))
         return;
-    audioThread = std::thread ([this]
-    {
-        const auto period = std::chrono::microseconds (static_cast<int> (1.0e6 * blockLength / sampleRate));
-        auto next = std::chrono::steady_clock::now();
-        while (audioRunning.load())
+    audioThread = std::thread (
+        [this]
         {
-            runOne();
-            next += period;
-            std::this_thread::sleep_until (next);
-        }
-    });
+            const auto period = std::chrono::microseconds (static_cast<int> (1.0e6 * blockLength / sampleRate));
+            auto next = std::chrono::steady_clock::now();
+            while (audioRunning.load())
+            {
+                runOne();
+                next += period;
+                std::this_thread::sleep_until (next);
+            }
+        });
 }
 
 void TestHost::stopAudio()
@@ -246,15 +261,16 @@ std::string TestHost::savedStateText()
         std::string text;
     } saved { map (nullptr, stateKey), {} };
 
-    state->save (lilv_instance_get_handle (instance),
-                 [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t, uint32_t) -> LV2_State_Status
-                 {
-                     auto& into = *static_cast<Saved*> (handle);
-                     if (key == into.key && size > 0)
-                         into.text.assign (static_cast<const char*> (value), strnlen (static_cast<const char*> (value), size));
-                     return LV2_STATE_SUCCESS;
-                 },
-                 &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    state->save (
+        lilv_instance_get_handle (instance),
+        [] (LV2_State_Handle handle, uint32_t key, const void* value, size_t size, uint32_t, uint32_t) -> LV2_State_Status
+        {
+            auto& into = *static_cast<Saved*> (handle);
+            if (key == into.key && size > 0)
+                into.text.assign (static_cast<const char*> (value), strnlen (static_cast<const char*> (value), size));
+            return LV2_STATE_SUCCESS;
+        },
+        &saved, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
     return saved.text;
 }
 
@@ -345,10 +361,7 @@ void TestHost::uiWrite (SuilController self, uint32_t port, uint32_t size, uint3
         host.hostValues[port] = value;
 }
 
-uint32_t TestHost::uiPortIndex (SuilController self, const char* symbol)
-{
-    return static_cast<TestHost*> (self)->portIndex (symbol);
-}
+uint32_t TestHost::uiPortIndex (SuilController self, const char* symbol) { return static_cast<TestHost*> (self)->portIndex (symbol); }
 
 void TestHost::uiTouch (SuilController self, uint32_t port, bool grabbed)
 {
@@ -383,7 +396,7 @@ bool TestHost::openWindow()
     const auto* uis = lilv_plugin_get_uis (plugin);
     const LilvUI* chosen = nullptr;
     LILV_FOREACH (uis, i, uis)
-        chosen = lilv_uis_get (uis, i);
+    chosen = lilv_uis_get (uis, i);
     if (chosen == nullptr)
         return false;
 
@@ -398,8 +411,7 @@ bool TestHost::openWindow()
     const LV2_Feature* uiFeatures[] { &parentFeature, &instanceFeature, &resizeFeature, &idleFeature, features[0], features[1], nullptr };
 
     ui = suil_instance_new (suilHost, this, LV2_UI__X11UI, pluginUri, lilv_node_as_uri (lilv_ui_get_uri (chosen)), LV2_UI__X11UI,
-                            pathOfUri (lilv_ui_get_bundle_uri (chosen)).c_str(), pathOfUri (lilv_ui_get_binary_uri (chosen)).c_str(),
-                            uiFeatures);
+                            pathOfUri (lilv_ui_get_bundle_uri (chosen)).c_str(), pathOfUri (lilv_ui_get_binary_uri (chosen)).c_str(), uiFeatures);
     if (ui == nullptr)
         return false;
     widget = reinterpret_cast<::Window> (suil_instance_get_widget (ui));

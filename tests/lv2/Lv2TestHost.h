@@ -70,6 +70,9 @@ public:
     float latencyPort() const { return outputs[latencyIndex].load(); }
 
     void runBlocks (int count);
+    /** Connects the control ports again, or leaves them unconnected (as hosts that connect
+        them only around the first block). */
+    void connectControlPorts (bool connected);
     void startAudio();
     void stopAudio();
 

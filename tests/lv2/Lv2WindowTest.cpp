@@ -25,10 +25,7 @@ constexpr double magnitudeRightX = (1194.8 + 496.0 - 40.0) / 1800.0;
 constexpr double magnitudeMiddleX = (1194.8 + 496.0 * 0.45) / 1800.0;
 constexpr double nextPresetX = (756.0 + 45.0) / 1800.0, nextPresetY = (452.6 + 45.0) / 2400.0;
 
-bool hasDisplay()
-{
-    return std::getenv ("DISPLAY") != nullptr;
-}
+bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
 
 struct Geometry
 {
