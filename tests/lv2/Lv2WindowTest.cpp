@@ -23,6 +23,7 @@ namespace
 constexpr double magnitudeTrackY = (430.0 + 129.0 / 2.0) / 2400.0;
 constexpr double magnitudeRightX = (1194.8 + 496.0 - 40.0) / 1800.0;
 constexpr double magnitudeMiddleX = (1194.8 + 496.0 * 0.45) / 1800.0;
+constexpr double powerX = (998.0 + 40.0) / 1800.0, powerY = (450.0 + 45.0) / 2400.0;
 constexpr double nextPresetX = (756.0 + 45.0) / 1800.0, nextPresetY = (452.6 + 45.0) / 2400.0;
 
 bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
@@ -197,6 +198,29 @@ TEST_F (Lv2Window, ADragReachesTheHostAsPortWritesInsideATouchAndStays)
     EXPECT_EQ (host->writesTo (magnitude).size(), writes.size());
     EXPECT_FLOAT_EQ (host->hostValue (magnitude), dragged);
     EXPECT_NEAR (host->savedState().values.at ("magnitude"), dragged, 0.01f);
+}
+
+TEST_F (Lv2Window, AClickOnASwitchIsAWriteInsideATouch)
+{
+    openWithAudio();
+    const auto bypass = host->portIndex ("bypass");
+    host->clearRecords();
+
+    Pointer (*host).click (powerX, powerY);
+    host->pumpWindow (300);
+
+    const auto touches = host->touchesOf (bypass);
+    ASSERT_EQ (touches.size(), 2u);
+    EXPECT_TRUE (touches[0].grabbed);
+    EXPECT_FALSE (touches[1].grabbed);
+    const auto writes = host->writesTo (bypass);
+    ASSERT_EQ (writes.size(), 1u);
+    EXPECT_TRUE (writes[0].insideTouch);
+    EXPECT_FLOAT_EQ (writes[0].value, 1.0f);
+
+    host->pumpWindow (1200);
+    EXPECT_FLOAT_EQ (host->hostValue (bypass), 1.0f);
+    EXPECT_FLOAT_EQ (host->savedState().values.at ("bypass"), 1.0f);
 }
 
 TEST_F (Lv2Window, AnEditIsKeptWhileTheHostsPortStillHoldsTheOldValue)
