@@ -109,6 +109,8 @@ void Window::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 
 void Window::fitToEditor()
 {
+    if (editor == nullptr)
+        return;
     const juce::ScopedValueSetter<bool> fromUs (hostResizing, true);
     const auto bounds = getLocalArea (editor.get(), editor->getLocalBounds());
     setSize (bounds.getWidth(), bounds.getHeight());
