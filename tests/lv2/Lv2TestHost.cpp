@@ -433,6 +433,18 @@ void TestHost::pumpWindow (int milliseconds)
     } while (std::chrono::steady_clock::now() < end);
 }
 
+bool TestHost::setScaleFactor (float scale)
+{
+    const auto* options =
+        ui != nullptr ? static_cast<const LV2_Options_Interface*> (suil_instance_extension_data (ui, LV2_OPTIONS__interface)) : nullptr;
+    if (options == nullptr)
+        return false;
+    const LV2_Options_Option set[] { { LV2_OPTIONS_INSTANCE, 0, map (nullptr, LV2_UI__scaleFactor), sizeof (float), map (nullptr, LV2_ATOM__Float),
+                                       &scale },
+                                     { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+    return options->set (suil_instance_get_handle (ui), set) == LV2_OPTIONS_SUCCESS;
+}
+
 bool TestHost::resizeWindow (int width, int height)
 {
     const auto* resize = ui != nullptr ? static_cast<const LV2UI_Resize*> (suil_instance_extension_data (ui, LV2_UI__resize)) : nullptr;

@@ -95,6 +95,8 @@ public:
     ::Window getWidget() const noexcept { return widget; }
     /** The size the UI last asked for through ui:resize. */
     std::optional<std::pair<int, int>> requestedSize() const { return lastRequestedSize; }
+    /** The host changing ui:scaleFactor through the UI's options interface. */
+    bool setScaleFactor (float scale);
     /** The host resizing the plug-in's window through its resize extension. */
     bool resizeWindow (int width, int height);
 

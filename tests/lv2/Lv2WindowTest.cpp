@@ -300,6 +300,24 @@ TEST_F (Lv2Window, OpenedOnAnOldSessionItTellsTheHostTheRestoredValues)
     EXPECT_FLOAT_EQ (host->savedState().values.at ("magnitude"), 63.5f);
 }
 
+TEST_F (Lv2Window, AnotherScaleFromTheHostResizesTheWindowAndTellsTheHost)
+{
+    openWithAudio();
+    const auto first = host->requestedSize();
+    ASSERT_TRUE (first.has_value());
+
+    ASSERT_TRUE (host->setScaleFactor (1.25f));
+    host->pumpWindow (400);
+    savePicture (*host, "scaled-1.25");
+    const auto scaled = host->requestedSize();
+    ASSERT_TRUE (scaled.has_value());
+    EXPECT_NEAR (scaled->first, first->first * 1.25, 2.0);
+    EXPECT_NEAR (scaled->second, first->second * 1.25, 2.0);
+    const auto size = sizeOf (host->getDisplay(), host->getWidget());
+    EXPECT_EQ (size.width, scaled->first);
+    EXPECT_EQ (size.height, scaled->second);
+}
+
 TEST_F (Lv2Window, SizesTravelBothWays)
 {
     openWithAudio();
