@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from a built tree, installs them system-wide and checks the
 # installed program: the VST3 and LV2 load from /usr/lib through the host tests (the LV2 also in
-# the lilv/suil host of tests/lv2), vexoran-render
-# runs from /usr/bin, the service's unit passes systemd-analyze, and removing the packages
-# leaves nothing of them behind. It installs into the system, so it runs only as root (the CI);
+# the lilv/suil host of tests/lv2), vexoran-render runs from /usr/bin, the service's unit passes
+# systemd-analyze, and removing the packages leaves nothing of them behind. It installs into the system, so it runs only as root (the CI);
 # anyone else gets a message and status 0.
 # usage: scripts/package-check.sh [BUILD_DIR]
 set -euo pipefail
