@@ -31,6 +31,12 @@ Window::Window (PluginInstance& pluginIn, const HostFeatures& hostIn) : eventLoo
 
     editor->addComponentListener (this);
     plugin.getProcessor().addListener (this);
+    parentSize = watchParentSize (host.parent,
+                                  [this] (int width, int height)
+                                  {
+                                      if (width != getWidth() || height != getHeight())
+                                          hostResized (width, height);
+                                  });
     tellHostOurSize();
     publishSizeLimits();
     startTimer (syncIntervalMs);
@@ -39,6 +45,7 @@ Window::Window (PluginInstance& pluginIn, const HostFeatures& hostIn) : eventLoo
 Window::~Window()
 {
     stopTimer();
+    parentSize.reset();
     plugin.getProcessor().removeListener (this);
     if (editor != nullptr)
     {

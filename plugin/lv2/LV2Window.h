@@ -68,6 +68,7 @@ private:
     PluginInstance& plugin;
     HostFeatures host;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<ParentSizeWatch> parentSize;
     juce::ComponentBoundsConstrainer limits;
     std::array<float, numParameters> written {};
     std::array<bool, numParameters> gesture {};

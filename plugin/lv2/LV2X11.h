@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 // What the LV2 entry needs of the X11 side of the framework, kept in a file of its own: the
@@ -27,6 +28,17 @@ public:
 
 /** While held, the calling thread is the message thread and the shared thread is stopped. */
 std::unique_ptr<HostThreadLoop> runMessagesOnHostThread();
+
+/** Tells of the host's window (the plug-in window's parent) changing its size, on the message
+    thread, for hosts that resize their window and expect the plug-in to follow. Costs nothing
+    while nothing happens: the window system's events wake it. */
+class ParentSizeWatch
+{
+public:
+    virtual ~ParentSizeWatch() = default;
+};
+
+std::unique_ptr<ParentSizeWatch> watchParentSize (void* parentWindow, std::function<void (int width, int height)> onResize);
 
 /** The size hints a host (or its toolkit's embedding) reads from the plug-in's X11 window:
     the smallest and largest size the editor can take. */

@@ -345,6 +345,14 @@ TEST_F (Lv2Window, SizesTravelBothWays)
     EXPECT_EQ (resized.width, 420);
     EXPECT_EQ (resized.height, 560);
 
+    // A host that only resizes its own window: the plug-in's window follows it.
+    XResizeWindow (host->getDisplay(), host->getParent(), 450, 600);
+    XSync (host->getDisplay(), False);
+    host->pumpWindow (400);
+    const auto followed = sizeOf (host->getDisplay(), host->getWidget());
+    EXPECT_EQ (followed.width, 450);
+    EXPECT_EQ (followed.height, 600);
+
     // A host's toolkit may resize the plug-in's window itself (as suil's embedding does): the
     // editor fills the new area, down to its last row.
     XResizeWindow (host->getDisplay(), host->getParent(), 480, 640);
