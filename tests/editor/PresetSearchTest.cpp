@@ -240,6 +240,23 @@ TEST_F (PresetSearchWindowTest, TheFieldMovesWithItsLayoutItemAndIsDrawnInTheWin
                inside.getWidth());
 }
 
+TEST_F (PresetSearchWindowTest, ThePresetWindowLayoutFileMovesTheField)
+{
+    const auto file = userFolder.getChildFile ("preset-window-layout.json");
+    ASSERT_TRUE (file.replaceWithText (R"({"presetSearch": {"x": 1133.9, "y": 1060, "w": 569.1, "h": 60}})"));
+    rig = std::make_unique<EditorRig>(); // the layout files are read as the editor opens
+    rig->showOnScreen();
+    openBrowser();
+
+    const auto moved = browser().rectFor ("presetSearch");
+    EXPECT_EQ (rig->editor->getPresetWindowLayout().find ("presetSearch"), juce::Rectangle<float> (1133.9f, 1060.0f, 569.1f, 60.0f));
+    EXPECT_TRUE (moved.contains (field().getBounds()));
+    rig->click (fieldCentre());
+    type ("beta");
+    EXPECT_EQ (shownRows(), juce::StringArray ({ "Beta (User Presets)" }));
+    file.deleteFile();
+}
+
 // Pictures of the field in use, for a person to look at.
 TEST_F (PresetSearchWindowTest, SnapshotsWithTheSearchInUse)
 {
