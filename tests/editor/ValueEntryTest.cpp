@@ -277,6 +277,51 @@ TEST_F (ValueEntryWindowTest, RightClickOpensOneMenuWithEnterValueAndReset)
     EXPECT_TRUE (itemsOf (*scale).contains ("GUI Scale")) << itemsOf (*scale).joinIntoString (" | ");
 }
 
+/** A host that offers its own items for a parameter, as a VST3 host does through its context. */
+struct FakeHostContext : public juce::AudioProcessorEditorHostContext
+{
+    struct Menu : public juce::HostProvidedContextMenu
+    {
+        Menu (const FakeHostContext& c, juce::String id) : context (c), parameterID (std::move (id)) {}
+        juce::PopupMenu getEquivalentPopupMenu() const override
+        {
+            juce::PopupMenu menu;
+            for (const auto* item : { "Show Automation Lane", "MIDI Learn" })
+                menu.addItem (item, [&log = context.chosen, id = parameterID, item] { log.add (id + ": " + item); });
+            return menu;
+        }
+        void showNativeMenu (juce::Point<int>) const override {}
+        const FakeHostContext& context;
+        juce::String parameterID;
+    };
+
+    std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter (const juce::AudioProcessorParameter* parameter) const override
+    {
+        const auto* withID = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
+        asked.add (withID != nullptr ? withID->paramID : juce::String());
+        return std::make_unique<Menu> (*this, asked[asked.size() - 1]);
+    }
+
+    mutable juce::StringArray asked, chosen;
+};
+
+TEST_F (ValueEntryWindowTest, TheHostsOwnItemsFollowForTheParameterUnderThePointer)
+{
+    FakeHostContext host;
+    rig->editor->setHostContext (&host);
+
+    auto* menu = rightClickMenu (eqHandle (true));
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (host.asked, juce::StringArray ("eqLpfFreq")) << "asked for the handle's own parameter";
+    EXPECT_EQ (itemsOf (*menu), juce::StringArray (juce::String::fromUTF8 (Vexoran::Editor::ParameterMenu::enterValueItem), "Reset to default",
+                                                   "Show Automation Lane", "MIDI Learn"))
+        << itemsOf (*menu).joinIntoString (" | ");
+    ASSERT_TRUE (choose (*menu, "MIDI Learn"));
+    EXPECT_EQ (host.chosen, juce::StringArray ("eqLpfFreq: MIDI Learn"));
+
+    rig->editor->setHostContext (nullptr);
+}
+
 TEST_F (ValueEntryWindowTest, TypedValuesTakeTheUnitsShownAndRefusedTextChangesNothing)
 {
     HostGestureLog host (*rig->processor);
