@@ -108,18 +108,14 @@ void ValueField::timerCallback()
 }
 
 //==============================================================================
-ParameterMenu::ParameterMenu (juce::AudioProcessorEditor& e, juce::AudioProcessorValueTreeState& p, const FormatterMap& f,
-                              juce::LookAndFeel& laf)
+ParameterMenu::ParameterMenu (juce::AudioProcessorEditor& e, juce::AudioProcessorValueTreeState& p, const FormatterMap& f, juce::LookAndFeel& laf)
     : editor (e), parameters (p), formatters (f), lookAndFeel (laf)
 {
     field.onSubmit = [this] (const juce::String& text) { return submit (text); };
     editor.addChildComponent (field);
 }
 
-ParameterMenu::~ParameterMenu()
-{
-    editor.removeChildComponent (&field);
-}
+ParameterMenu::~ParameterMenu() { editor.removeChildComponent (&field); }
 
 juce::Rectangle<int> ParameterMenu::fieldAreaAt (juce::Point<int> centre, int windowWidth)
 {
@@ -134,12 +130,14 @@ juce::PopupMenu ParameterMenu::build (const juce::String& parameterID, juce::Rec
     juce::PopupMenu menu;
     menu.setLookAndFeel (&lookAndFeel); // a menu is a window of its own and would take the default look
     juce::Component::SafePointer<ValueField> alive (&field);
-    menu.addItem (juce::String::fromUTF8 (enterValueItem), [this, alive, parameterID, fieldArea]
+    menu.addItem (juce::String::fromUTF8 (enterValueItem),
+                  [this, alive, parameterID, fieldArea]
                   {
                       if (alive != nullptr)
                           openValueField (parameterID, fieldArea);
                   });
-    menu.addItem (resetItem, [this, alive, parameterID]
+    menu.addItem (resetItem,
+                  [this, alive, parameterID]
                   {
                       if (alive != nullptr)
                           resetToDefault (parameterID);

@@ -12,8 +12,7 @@ namespace Vexoran::Editor
 /** The small field that opens over a control for a typed value, in the window's palette.
     Return hands the text on, Escape and a click elsewhere close it; text that is refused
     leaves it open and shakes it, and changes nothing. */
-class ValueField : public juce::TextEditor,
-                   private juce::Timer
+class ValueField : public juce::TextEditor, private juce::Timer
 {
 public:
     ValueField();

@@ -22,19 +22,19 @@ TEST (PresetSearch, MatchesAnywhereInTheNameWhateverTheCaseAndAccents)
     };
     const Case cases[] = {
         { "Punchy Kick", "kick", true },
-        { "Punchy Kick", "NCHY K", true },   // anywhere, across a space
+        { "Punchy Kick", "NCHY K", true }, // anywhere, across a space
         { "Punchy Kick", "snare", false },
         { "Crème Brûlée", "creme brulee", true },
-        { "Creme Brulee", "CRÈME", true },    // accents ignored on either side
+        { "Creme Brulee", "CRÈME", true }, // accents ignored on either side
         { "Ångström Room", "angstrom", true },
         { "Łódź Tape", "lodz", true },
-        { "Straße", "strasse", true },        // ligatures spelt out
+        { "Straße", "strasse", true }, // ligatures spelt out
         { "Æther", "aeth", true },
         { "Œuvre", "oeu", true },
         { "Cafe\xcc\x81 Bus", "café", true }, // a combining accent in the name
         { "Naïve", "naive", true },
         { "Naïve", "nave", false },
-        { "Anything", "", true },             // an empty search shows all
+        { "Anything", "", true }, // an empty search shows all
         { "Anything", "   ", true },
     };
     for (const auto& c : cases)

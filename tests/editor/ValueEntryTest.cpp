@@ -200,15 +200,13 @@ TEST_F (ValueEntryWindowTest, ShiftDragMovesATenthAsFarAsAPlainDrag)
     struct Case
     {
         const char* parameterID;
-        float start;            // plain value before each drag
-        juce::Point<float> by;  // how far the pointer moves
+        float start; // plain value before each drag
+        juce::Point<float> by; // how far the pointer moves
     };
     const Case cases[] = {
-        { "compAmount", 40.0f, { 0.0f, -40.0f } },   // a dial: up turns it up
-        { "outputGain", -6.0f, { 30.0f, 0.0f } },    // and so does right
-        { "magnitude", 30.0f, { 40.0f, 0.0f } },
-        { "eqHpfFreq", 100.0f, { 60.0f, 0.0f } },
-        { "eqLpfFreq", 8000.0f, { -60.0f, 0.0f } },
+        { "compAmount", 40.0f, { 0.0f, -40.0f } }, // a dial: up turns it up
+        { "outputGain", -6.0f, { 30.0f, 0.0f } }, // and so does right
+        { "magnitude", 30.0f, { 40.0f, 0.0f } },   { "eqHpfFreq", 100.0f, { 60.0f, 0.0f } }, { "eqLpfFreq", 8000.0f, { -60.0f, 0.0f } },
     };
     for (const auto& c : cases)
     {
@@ -313,8 +311,9 @@ TEST_F (ValueEntryWindowTest, TheHostsOwnItemsFollowForTheParameterUnderThePoint
     auto* menu = rightClickMenu (eqHandle (true));
     ASSERT_NE (menu, nullptr);
     EXPECT_EQ (host.asked, juce::StringArray ("eqLpfFreq")) << "asked for the handle's own parameter";
-    EXPECT_EQ (itemsOf (*menu), juce::StringArray (juce::String::fromUTF8 (Vexoran::Editor::ParameterMenu::enterValueItem), "Reset to default",
-                                                   "Show Automation Lane", "MIDI Learn"))
+    EXPECT_EQ (itemsOf (*menu),
+               juce::StringArray (juce::String::fromUTF8 (Vexoran::Editor::ParameterMenu::enterValueItem), "Reset to default", "Show Automation Lane",
+                                  "MIDI Learn"))
         << itemsOf (*menu).joinIntoString (" | ");
     ASSERT_TRUE (choose (*menu, "MIDI Learn"));
     EXPECT_EQ (host.chosen, juce::StringArray ("eqLpfFreq: MIDI Learn"));

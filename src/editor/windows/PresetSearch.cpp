@@ -22,10 +22,13 @@ const char* ligature (juce::juce_wchar c)
 {
     switch (c)
     {
-        case 0xC6: case 0xE6: return "ae";
+        case 0xC6:
+        case 0xE6: return "ae";
         case 0xDF: return "ss";
-        case 0x132: case 0x133: return "ij";
-        case 0x152: case 0x153: return "oe";
+        case 0x132:
+        case 0x133: return "ij";
+        case 0x152:
+        case 0x153: return "oe";
         default: return nullptr;
     }
 }
@@ -93,8 +96,8 @@ PresetSearchField::PresetSearchField() : juce::TextEditor ("presetSearch")
 
 bool PresetSearchField::keyPressed (const juce::KeyPress& key)
 {
-    const auto browsers = key == juce::KeyPress::upKey || key == juce::KeyPress::downKey || key == juce::KeyPress::returnKey
-                          || key == juce::KeyPress::escapeKey;
+    const auto browsers =
+        key == juce::KeyPress::upKey || key == juce::KeyPress::downKey || key == juce::KeyPress::returnKey || key == juce::KeyPress::escapeKey;
     if (browsers && onBrowserKey)
         return onBrowserKey (key);
     return juce::TextEditor::keyPressed (key);
