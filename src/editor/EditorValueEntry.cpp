@@ -12,6 +12,15 @@ void VexoranAudioProcessorEditor::createParameterMenu()
 
     parameterMenu = std::make_unique<E::ParameterMenu> (*this, parameters, formatters, *dialLaf);
     parameterMenu->write = [this] (const juce::String& id, float plainValue) { writeParameterFromWindow (id, plainValue); };
+    // As a drag cannot, a typed corner never passes the other one.
+    parameterMenu->accepts = [this] (const juce::String& id, float plainValue)
+    {
+        if (id == P::eqHpfFreq)
+            return plainValue <= raw (P::eqLpfFreq);
+        if (id == P::eqLpfFreq)
+            return plainValue >= raw (P::eqHpfFreq);
+        return true;
+    };
 
     for (auto& dial : dials)
         if (auto* control = dynamic_cast<E::FineSlider*> (dial.slider.get()))

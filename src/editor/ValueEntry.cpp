@@ -190,7 +190,7 @@ void ParameterMenu::openValueField (const juce::String& parameterID, juce::Recta
 bool ParameterMenu::submit (const juce::String& text)
 {
     const auto value = parseValueText (parameters, fieldParameter, text);
-    if (! value.has_value())
+    if (! value.has_value() || (accepts && ! accepts (fieldParameter, *value)))
         return false;
     if (write)
         write (fieldParameter, *value);

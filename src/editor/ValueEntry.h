@@ -54,6 +54,9 @@ public:
     static constexpr const char* resetItem = "Reset to default";
 
     std::function<void (const juce::String& parameterID, float plainValue)> write;
+    /** Whether a typed value in range may still stand where the control is (an EQ corner may not
+        pass the other one); empty: every value in range. */
+    std::function<bool (const juce::String& parameterID, float plainValue)> accepts;
 
     /** Opens the menu at the pointer; the value field would open over `fieldArea` (editor pixels). */
     void show (const juce::String& parameterID, juce::Rectangle<int> fieldArea);

@@ -368,6 +368,17 @@ TEST_F (ValueEntryWindowTest, TypedValuesTakeTheUnitsShownAndRefusedTextChangesN
         EXPECT_FALSE (field().isVisible());
     }
     EXPECT_NEAR (rig->value ("compRelease"), 100.0f, 0.01f) << "Escape writes nothing";
+
+    // An EQ corner typed past the other one is refused as a drag would stop it.
+    rig->setPlain ("eqLpfFreq", 12000.0f);
+    rig->setPlain ("eqHpfFreq", 100.0f);
+    pumpMessages (40);
+    ASSERT_TRUE (openValueField ("eqHpfFreq"));
+    type ("15k");
+    press (juce::KeyPress::returnKey);
+    EXPECT_TRUE (field().isShaking());
+    EXPECT_NEAR (rig->value ("eqHpfFreq"), 100.0f, 0.01f);
+    press (juce::KeyPress::escapeKey);
 }
 
 // Pictures of the value field open over a dial, for a person to look at.
