@@ -87,6 +87,12 @@ void ValueField::focusLost (FocusChangeType cause)
     dismiss();
 }
 
+void ValueField::parentSizeChanged()
+{
+    // The control it stood over has moved with the new size: the entry ends as Escape ends it.
+    dismiss();
+}
+
 void ValueField::shake()
 {
     shakeStartMs = juce::Time::getMillisecondCounterHiRes();

@@ -31,6 +31,7 @@ public:
 
     bool keyPressed (const juce::KeyPress&) override;
     void focusLost (FocusChangeType) override;
+    void parentSizeChanged() override;
 
 private:
     void timerCallback() override;

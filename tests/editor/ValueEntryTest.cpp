@@ -398,7 +398,9 @@ TEST_F (ValueEntryWindowTest, SnapshotsWithTheValueFieldOpen)
         const auto box = field().getBounds();
         EXPECT_TRUE (colourNear (image.getPixelAt (box.getX() + 8, box.getCentreY()), juce::Colour (Vexoran::Art::Palette::lightCream), 8));
         EXPECT_TRUE (colourNear (image.getPixelAt (box.getCentreX(), box.getY() + 1), juce::Colour (Vexoran::Art::Palette::brown), 40)) << "its rule";
-        press (juce::KeyPress::escapeKey);
+        // A new size ends the entry: the control it stood over has moved.
+        rig->editor->setSize (width + 30, (width + 30) * 4 / 3);
+        EXPECT_FALSE (field().isVisible());
     }
 }
 } // namespace
