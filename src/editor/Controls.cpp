@@ -1,5 +1,8 @@
 #include "editor/Controls.h"
 
+#include <cmath>
+#include <utility>
+
 namespace Vexoran::Editor
 {
 void neverTakeKeyboardFocus (juce::Component& control)
@@ -52,8 +55,76 @@ void SwitchButton::paintButton (juce::Graphics& g, bool, bool)
     g.drawImageTransformed (image, transform.translated (centre.x, centre.y));
 }
 
-InvisibleSlider::InvisibleSlider (const juce::String& name) : juce::Slider (name)
+juce::Point<float> FineDrag::start (juce::Point<float> pointer) noexcept
 {
+    lastReal = own = pointer;
+    return own;
+}
+
+juce::Point<float> FineDrag::follow (juce::Point<float> pointer, juce::ModifierKeys mods) noexcept
+{
+    own += (pointer - lastReal) * (mods.isShiftDown() ? fineFactor : 1.0f);
+    lastReal = pointer;
+    return own;
+}
+
+juce::MouseWheelDetails FineDrag::wheel (const juce::MouseWheelDetails& details, juce::ModifierKeys mods) noexcept
+{
+    if (! mods.isShiftDown())
+        return details;
+    auto fine = details;
+    const auto sideways = std::abs (details.deltaX) > std::abs (details.deltaY);
+    fine.deltaY = (sideways ? details.deltaX : details.deltaY) * fineFactor;
+    fine.deltaX = 0.0f;
+    return fine;
+}
+
+void FineSlider::mouseDown (const juce::MouseEvent& e)
+{
+    menuPress = e.mods.isPopupMenu();
+    if (menuPress)
+    {
+        if (onContextMenu)
+            onContextMenu (e);
+        return;
+    }
+    juce::Slider::mouseDown (e.withNewPosition (fine.start (e.position)));
+}
+
+void FineSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! menuPress)
+        juce::Slider::mouseDrag (e.withNewPosition (fine.follow (e.position, e.mods)));
+}
+
+void FineSlider::mouseUp (const juce::MouseEvent& e)
+{
+    if (! std::exchange (menuPress, false))
+        juce::Slider::mouseUp (e);
+}
+
+void FineSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // Two quick right-clicks are two menus, not the double-click that resets the value.
+    if (! e.mods.isPopupMenu())
+        juce::Slider::mouseDoubleClick (e);
+}
+
+void FineSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& details)
+{
+    juce::Slider::mouseWheelMove (e, FineDrag::wheel (details, e.mods));
+}
+
+RotaryDial::RotaryDial (const juce::String& parameterID)
+{
+    setName (parameterID);
+    setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+}
+
+InvisibleSlider::InvisibleSlider (const juce::String& name)
+{
+    setName (name);
     setSliderStyle (juce::Slider::LinearHorizontal);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     neverTakeKeyboardFocus (*this);
@@ -83,24 +154,24 @@ void InvisibleSlider::mouseDown (const juce::MouseEvent& e)
 {
     // A press beside the knob moves it there; a press on the knob holds it where it was taken.
     const auto knobX = (float) getPositionOfValue (getValue());
-    grabOffset = std::abs (e.position.x - knobX) <= knobHalfWidth ? knobX - e.position.x : 0.0f;
-    juce::Slider::mouseDown (e.withNewPosition (e.position.translated (grabOffset, 0.0f)));
+    grabOffset = std::abs (e.position.x - knobX) <= knobHalfWidth && ! e.mods.isPopupMenu() ? knobX - e.position.x : 0.0f;
+    FineSlider::mouseDown (e.withNewPosition (e.position.translated (grabOffset, 0.0f)));
 }
 
 void InvisibleSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    juce::Slider::mouseDrag (e.withNewPosition (e.position.translated (grabOffset, 0.0f)));
+    FineSlider::mouseDrag (e.withNewPosition (e.position.translated (grabOffset, 0.0f)));
 }
 
 void InvisibleSlider::mouseUp (const juce::MouseEvent& e)
 {
     // A click without a drag reads the scale, even on the knob.
-    if (grabOffset != 0.0f && ! e.mouseWasDraggedSinceMouseDown())
+    if (grabOffset != 0.0f && ! e.mouseWasDraggedSinceMouseDown() && ! isMenuPress())
     {
         grabOffset = 0.0f;
         juce::Slider::mouseDrag (e);
     }
-    juce::Slider::mouseUp (e);
+    FineSlider::mouseUp (e);
 }
 
 void InvisibleSlider::setTrackPadding (int left, int right)

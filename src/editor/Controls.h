@@ -64,10 +64,61 @@ private:
     juce::Image litImage, dimImage;
 };
 
+/** Shift makes a drag or a wheel step ten times finer. A drag follows a pointer of its own
+    that moves a tenth as far as the real one while Shift is held, so pressing or letting go of
+    Shift in the middle of a drag moves nothing by itself. */
+class FineDrag
+{
+public:
+    static constexpr float fineFactor = 0.1f;
+
+    /** The pointer where a press starts the drag. */
+    juce::Point<float> start (juce::Point<float> pointer) noexcept;
+    /** Where the drag's own pointer is after the real one has moved to `pointer`. */
+    juce::Point<float> follow (juce::Point<float> pointer, juce::ModifierKeys mods) noexcept;
+    /** A wheel step, a tenth as large with Shift. A wheel turned with Shift that the system
+        reports as sideways (as some do) still moves the control the way the wheel turned. */
+    static juce::MouseWheelDetails wheel (const juce::MouseWheelDetails& details, juce::ModifierKeys mods) noexcept;
+
+private:
+    juce::Point<float> lastReal, own;
+};
+
+/** A slider that the window's edits go through: Shift makes its drags and wheel steps ten times
+    finer, and a right-click opens the control's menu (`onContextMenu`) instead of moving it. */
+class FineSlider : public juce::Slider
+{
+public:
+    using juce::Slider::Slider;
+
+    std::function<void (const juce::MouseEvent&)> onContextMenu;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+protected:
+    /** The press now held down opened the menu; its drag and release move nothing. */
+    bool isMenuPress() const noexcept { return menuPress; }
+
+private:
+    FineDrag fine;
+    bool menuPress = false;
+};
+
+/** A rotary dial over the artwork (the dial face is drawn by the look-and-feel). */
+class RotaryDial : public FineSlider
+{
+public:
+    explicit RotaryDial (const juce::String& parameterID);
+};
+
 /** A slider with no drawing of its own (the magnitude knob is drawn by the editor). The
     component may be wider than its track, so a knob drawn over either end still takes the
     pointer; a press maps through the track alone, so the drawn scale reads what it sets. */
-class InvisibleSlider : public juce::Slider
+class InvisibleSlider : public FineSlider
 {
 public:
     explicit InvisibleSlider (const juce::String& name);

@@ -60,10 +60,24 @@ EqRangeSlider::Handle EqRangeSlider::handleFor (float x) const noexcept
     return none;
 }
 
+EqRangeSlider::Handle EqRangeSlider::nearerHandle (float x) const noexcept
+{
+    const auto lowX = positionOf ((float) getMinValue()), highX = positionOf ((float) getMaxValue());
+    return std::abs (x - lowX) <= std::abs (x - highX) ? lowHandle : highHandle;
+}
+
 void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
 {
     if (! isEnabled() || dragged != none || pressed)
         return;
+
+    if (e.mods.isPopupMenu())
+    {
+        menuPress = true;
+        if (onContextMenu)
+            onContextMenu (nearerHandle (e.position.x), e);
+        return;
+    }
 
     pressed = true;
     if (onPress)
@@ -72,7 +86,7 @@ void EqRangeSlider::mouseDown (const juce::MouseEvent& e)
     const auto x = juce::jlimit ((float) paddingLeft, (float) (getWidth() - paddingRight), e.position.x);
     const auto handle = handleFor (x);
     choiceWaitsForMovement = handle == none;
-    pressX = e.position.x;
+    pressX = fine.start (e.position).x;
     grabOffset = 0.0f;
     if (! choiceWaitsForMovement)
         startDragging (handle, e.position.x);
@@ -89,20 +103,24 @@ void EqRangeSlider::startDragging (Handle handle, float x)
 
 void EqRangeSlider::mouseDrag (const juce::MouseEvent& e)
 {
-    if (choiceWaitsForMovement && e.position.x != pressX)
+    if (menuPress || ! pressed)
+        return;
+    const auto x = fine.follow (e.position, e.mods).x;
+    if (choiceWaitsForMovement && x != pressX)
     {
         // The stacked handles stay under the pointer where it took them, without a jump.
         choiceWaitsForMovement = false;
         grabOffset = positionOf ((float) getMinValue()) - pressX;
-        startDragging (e.position.x > pressX ? highHandle : lowHandle, e.position.x + grabOffset);
+        startDragging (x > pressX ? highHandle : lowHandle, x + grabOffset);
         return;
     }
     if (dragged != none)
-        moveDraggedTo (e.position.x + grabOffset);
+        moveDraggedTo (x + grabOffset);
 }
 
 void EqRangeSlider::mouseUp (const juce::MouseEvent&)
 {
+    menuPress = false;
     if (! pressed)
         return;
     pressed = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/Controls.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -40,6 +42,8 @@ public:
     std::function<void (Handle)> onDragStart;
     std::function<void()> onDragValueChanged;
     std::function<void (Handle)> onDragEnd;
+    /** A right-click, with the handle nearer to it (the low one on a tie). */
+    std::function<void (Handle, const juce::MouseEvent&)> onContextMenu;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -51,6 +55,7 @@ public:
 private:
     float trackLength() const noexcept;
     Handle handleFor (float x) const noexcept;
+    Handle nearerHandle (float x) const noexcept;
     void startDragging (Handle handle, float x);
     void moveDraggedTo (float x);
 
@@ -62,5 +67,7 @@ private:
     bool pressed = false;
     bool choiceWaitsForMovement = false; // pressed on handles standing on each other
     float pressX = 0.0f, grabOffset = 0.0f;
+    FineDrag fine; // Shift: a tenth of the pointer's movement
+    bool menuPress = false;
 };
 } // namespace Vexoran::Editor

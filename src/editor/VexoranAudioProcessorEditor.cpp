@@ -110,6 +110,7 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     createSavePopup();
     createSettingsWindow();
     createPrompts();
+    createParameterMenu();
 
     formatters = E::buildFormatterMap();
     presetName = presets.getCurrentPresetName();
@@ -149,6 +150,7 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
 
     removeMouseListener (&hoverTracker);
     hostKeyCapture.reset();
+    parameterMenu.reset();
     updatePrompt.reset();
     crashPrompt.reset();
     settingsWindow.reset();
@@ -179,7 +181,7 @@ void VexoranAudioProcessorEditor::createDials()
     {
         Dial dial;
         dial.parameterID = spec.parameter;
-        dial.slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+        dial.slider = std::make_unique<E::RotaryDial> (spec.parameter);
         dial.slider->setName (spec.parameter);
         dial.slider->setTooltip (tooltipFor (spec.parameter));
         dial.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, spec.parameter, *dial.slider);

@@ -9,6 +9,7 @@
 #include "editor/Meters.h"
 #include "editor/PresetFlows.h"
 #include "editor/SwitchOnRule.h"
+#include "editor/ValueEntry.h"
 #include "editor/ValuePill.h"
 #include "editor/ValueText.h"
 #include "editor/art/EditorArt.h"
@@ -113,6 +114,9 @@ public:
         gauge.shownReduction = reductionDb;
     }
 
+    /** The right-click menu of the dials, the Magnitude knob and the EQ handles, with its value field. */
+    Vexoran::Editor::ParameterMenu& getParameterMenu() noexcept { return *parameterMenu; }
+
     /** The settings window, the crash-report prompt and the update prompt: hidden children. */
     Vexoran::SettingsWindow& getSettingsWindow() noexcept { return *settingsWindow; }
     Vexoran::CrashReportPrompt& getCrashPrompt() noexcept { return *crashPrompt; }
@@ -198,6 +202,11 @@ private:
     void trackOwnEdit (juce::Component& control, const juce::String& parameterID);
     void writeFromClick (const juce::String& parameterID, float plainValue);
     void writeWithGesture (const juce::String& parameterID, float normalisedValue);
+    /** The one way in for values the window sets outside a drag (a typed value, a reset): a
+        whole gesture, counted as the window's own edit. */
+    void writeParameterFromWindow (const juce::String& parameterID, float plainValue);
+    void createParameterMenu();
+    void openParameterMenu (const juce::String& parameterID, juce::Point<int> controlCentre);
 
     // Timer steps.
     void applyOwedSwitchOns();
@@ -338,6 +347,7 @@ private:
 
     std::unique_ptr<Vexoran::Editor::Dialogs> dialogs;
     std::unique_ptr<Vexoran::Editor::PresetFlows> flows;
+    std::unique_ptr<Vexoran::Editor::ParameterMenu> parameterMenu;
     std::unique_ptr<Vexoran::PresetWindow> presetWindow;
     std::unique_ptr<Vexoran::PresetSavePopup> savePopup;
     juce::File renamingFile; // the preset file the popup renames, captured when it opened

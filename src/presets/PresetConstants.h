@@ -47,6 +47,8 @@ inline constexpr const char* archiveExtension = ".zip";
 inline constexpr const char* importedPackFallbackName = "Imported";
 inline constexpr const char* exportedPresetFallbackName = "Preset";
 inline constexpr const char* allPresetsGroup = "All Presets";
+/** The browser's filter of the presets marked with a star, listed after "All Presets". */
+inline constexpr const char* favouritesGroup = "Favourites";
 inline constexpr int exportCompressionLevel = 9;
 inline constexpr int exportWriteBufferBytes = 16384;
 inline constexpr const char* importChooserTitle = "Import preset pack";

@@ -105,6 +105,18 @@ private:
     std::vector<Event> events;
 };
 
+/** Holds keys such as Shift down for a while, as the system would report them: a drag's later
+    movements and a wheel step read the held keys from here rather than from their own event. */
+struct ScopedHeldKeys
+{
+    explicit ScopedHeldKeys (juce::ModifierKeys keys) : previous (juce::ModifierKeys::currentModifiers)
+    {
+        juce::ModifierKeys::currentModifiers = previous.withoutFlags (juce::ModifierKeys::allKeyboardModifiers).withFlags (keys.getRawFlags());
+    }
+    ~ScopedHeldKeys() { juce::ModifierKeys::currentModifiers = previous; }
+    juce::ModifierKeys previous;
+};
+
 /** A processor with its editor; on screen when a display is there. */
 struct EditorRig
 {
@@ -153,9 +165,10 @@ struct EditorRig
         pumpMessages (5);
     }
 
-    void wheel (juce::Point<float> at, float deltaY)
+    void wheel (juce::Point<float> at, float deltaY, juce::ModifierKeys keys = {})
     {
-        mouse (at, {});
+        const ScopedHeldKeys held (keys);
+        mouse (at, keys);
         juce::MouseWheelDetails details { 0.0f, deltaY, false, false, false };
         editor->getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(), details);
         pumpMessages (5);
@@ -168,13 +181,23 @@ struct EditorRig
         mouse (at, {});
     }
 
-    void drag (juce::Point<float> from, juce::Point<float> to, int steps = 8)
+    /** A left-button drag, with `keys` (Shift, say) held down throughout. */
+    void drag (juce::Point<float> from, juce::Point<float> to, int steps = 8, juce::ModifierKeys keys = {})
     {
-        mouse (from, {});
-        mouse (from, juce::ModifierKeys::leftButtonModifier);
+        const ScopedHeldKeys held (keys);
+        const auto pressed = keys.withFlags (juce::ModifierKeys::leftButtonModifier);
+        mouse (from, keys);
+        mouse (from, pressed);
         for (int i = 1; i <= steps; ++i)
-            mouse (from + (to - from) * ((float) i / (float) steps), juce::ModifierKeys::leftButtonModifier);
-        mouse (to, {});
+            mouse (from + (to - from) * ((float) i / (float) steps), pressed);
+        mouse (to, keys);
+    }
+
+    void rightClick (juce::Point<float> at)
+    {
+        mouse (at, {});
+        mouse (at, juce::ModifierKeys::rightButtonModifier);
+        mouse (at, {});
     }
 
     /** Paints the window as it stands into an image. */

@@ -305,7 +305,7 @@ protected:
 TEST_F (PresetWindowTest, AllPresetsListsEveryEntryInLibraryOrderAndAGroupClickShowsItsOwn)
 {
     window.open();
-    EXPECT_EQ (window.getGroups(), juce::StringArray ({ "All Presets", "Basics", "Crush", "User Presets", "MyPack" }));
+    EXPECT_EQ (window.getGroups(), juce::StringArray ({ "All Presets", "Favourites", "Basics", "Crush", "User Presets", "MyPack" }));
     EXPECT_EQ (window.getSelectedGroup(), 0);
     EXPECT_EQ (window.getRows(), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 })) << "Init included";
 
@@ -314,7 +314,7 @@ TEST_F (PresetWindowTest, AllPresetsListsEveryEntryInLibraryOrderAndAGroupClickS
         int group;
         std::vector<int> rows;
     };
-    for (const auto& c : { Case { 3, { 3, 4, 5 } }, Case { 1, { 0, 1 } }, Case { 4, { 6, 7 } }, Case { 0, { 0, 1, 2, 3, 4, 5, 6, 7 } } })
+    for (const auto& c : { Case { 4, { 3, 4, 5 } }, Case { 2, { 0, 1 } }, Case { 5, { 6, 7 } }, Case { 0, { 0, 1, 2, 3, 4, 5, 6, 7 } } })
     {
         click (groupText (c.group));
         EXPECT_EQ (window.getSelectedGroup(), c.group);
@@ -326,7 +326,7 @@ TEST_F (PresetWindowTest, AllPresetsListsEveryEntryInLibraryOrderAndAGroupClickS
     library.groupNames.add ("mypack");
     window.rebuildGroups();
     window.selectGroup ("mypack");
-    EXPECT_EQ (window.getSelectedGroup(), 5);
+    EXPECT_EQ (window.getSelectedGroup(), 6);
     EXPECT_TRUE (window.getRows().empty());
 }
 
@@ -334,15 +334,15 @@ TEST_F (PresetWindowTest, GroupsKeepTheSelectedNameAcrossRebuildsAndDropDuplicat
 {
     library.groupNames = { "Basics", "All Presets", "Crush", "Basics" };
     window.open();
-    EXPECT_EQ (window.getGroups(), juce::StringArray ({ "All Presets", "Basics", "Crush" }));
+    EXPECT_EQ (window.getGroups(), juce::StringArray ({ "All Presets", "Favourites", "Basics", "Crush" }));
 
-    click (groupText (2));
-    ASSERT_EQ (window.getSelectedGroup(), 2);
+    click (groupText (3));
+    ASSERT_EQ (window.getSelectedGroup(), 3);
 
     library.groupNames = { "New", "Basics", "Crush" };
     window.rebuildGroups();
-    EXPECT_EQ (window.getGroups(), juce::StringArray ({ "All Presets", "New", "Basics", "Crush" }));
-    EXPECT_EQ (window.getSelectedGroup(), 3) << "still Crush";
+    EXPECT_EQ (window.getGroups(), juce::StringArray ({ "All Presets", "Favourites", "New", "Basics", "Crush" }));
+    EXPECT_EQ (window.getSelectedGroup(), 4) << "still Crush";
 
     library.groupNames = { "Basics" };
     window.rebuildGroups();
@@ -397,12 +397,12 @@ TEST_F (PresetWindowTest, SelectionModeTicksGroupsAndFilesAndHandsThemOnInSetOrd
     EXPECT_TRUE (window.getTicked().empty());
 
     // The tick box of a group with file presets ticks them all; the group stays unselected.
-    click (groupTick (3));
+    click (groupTick (4));
     EXPECT_EQ (window.getTicked(), (std::set<juce::String> { "/lib/User/Alpha.preset", "/lib/User/Beta.preset", "/lib/User/Gamma.preset" }));
     EXPECT_EQ (window.getSelectedGroup(), 0);
 
     // One more preset of another group.
-    click (groupText (4));
+    click (groupText (5));
     ASSERT_EQ (window.getRows(), (std::vector<int> { 6, 7 }));
     click (rowText (0));
     EXPECT_EQ (window.getTicked().size(), 4u);
@@ -413,11 +413,11 @@ TEST_F (PresetWindowTest, SelectionModeTicksGroupsAndFilesAndHandsThemOnInSetOrd
                                                                          "/lib/User/Beta.preset", "/lib/User/Gamma.preset" }));
 
     // Unticking the fully ticked group removes only its presets.
-    click (groupTick (3));
+    click (groupTick (4));
     EXPECT_EQ (window.getTicked(), (std::set<juce::String> { "/lib/Packs/MyPack/Pack One.preset" }));
 
     // A partly ticked group's box ticks the rest.
-    click (groupTick (4));
+    click (groupTick (5));
     EXPECT_EQ (window.getTicked().size(), 2u);
     click (rowText (1)); // a row click unticks one again
     EXPECT_EQ (window.getTicked(), (std::set<juce::String> { "/lib/Packs/MyPack/Pack One.preset" }));
@@ -427,8 +427,8 @@ TEST_F (PresetWindowTest, SelectionModeTicksGroupsAndFilesAndHandsThemOnInSetOrd
     EXPECT_EQ (paths (library.deleted[0]), (std::vector<std::string> { "/lib/Packs/MyPack/Pack One.preset" }));
 
     // Factory rows and factory groups cannot be ticked; the box area of a factory group selects it.
-    click (groupTick (1));
-    EXPECT_EQ (window.getSelectedGroup(), 1);
+    click (groupTick (2));
+    EXPECT_EQ (window.getSelectedGroup(), 2);
     click (rowText (0));
     click (centre (marks (1).star));
     EXPECT_EQ (window.getTicked().size(), 1u);
@@ -518,7 +518,7 @@ TEST_F (PresetWindowTest, TickBoxesShowEmptyPartlyAndFullyTicked)
 {
     window.open();
     click (strip (1));
-    click (groupTick (3)); // User Presets: all three ticked
+    click (groupTick (4)); // User Presets: all three ticked
 
     const auto boxOf = [] (juce::Rectangle<int> markArea)
     {
@@ -529,11 +529,11 @@ TEST_F (PresetWindowTest, TickBoxesShowEmptyPartlyAndFullyTicked)
     const auto groupBox = [&] (int row) { return boxOf (PresetWindow::markAreasFor (window.groupRowBounds (row)).star); };
 
     auto image = snapshot (window);
-    EXPECT_TRUE (near (image.getPixelAt (corner (groupBox (3)).x, corner (groupBox (3)).y), A::Palette::amber)) << "full";
-    EXPECT_TRUE (near (image.getPixelAt (groupBox (4).getCentreX(), groupBox (4).getCentreY()), A::Palette::cream)) << "empty";
-    for (int factoryGroup : { 1, 2 })
+    EXPECT_TRUE (near (image.getPixelAt (corner (groupBox (4)).x, corner (groupBox (4)).y), A::Palette::amber)) << "full";
+    EXPECT_TRUE (near (image.getPixelAt (groupBox (5).getCentreX(), groupBox (5).getCentreY()), A::Palette::cream)) << "empty";
+    for (int factoryGroup : { 1, 2, 3 })
         EXPECT_TRUE (near (image.getPixelAt (groupBox (factoryGroup).getCentreX(), groupBox (factoryGroup).getCentreY()), panelColour))
-            << "a factory group has no tick box";
+            << "the favourites and a factory group have no tick box";
 
     // Rows of All Presets: boxes on file rows only.
     EXPECT_TRUE (near (image.getPixelAt (corner (boxOf (marks (4).star)).x, corner (boxOf (marks (4).star)).y), A::Palette::amber));
@@ -543,7 +543,7 @@ TEST_F (PresetWindowTest, TickBoxesShowEmptyPartlyAndFullyTicked)
     // Unticking one of the three leaves the group partly ticked: a dark square in the middle.
     click (rowText (3));
     image = snapshot (window);
-    const auto partial = groupBox (3);
+    const auto partial = groupBox (4);
     const auto middle = image.getPixelAt (partial.getCentreX(), partial.getCentreY());
     EXPECT_LT (middle.getBrightness(), juce::Colour (A::Palette::cream).getBrightness() - 0.25f) << "partly ticked";
     EXPECT_TRUE (near (image.getPixelAt (corner (partial).x, corner (partial).y), A::Palette::cream));
@@ -551,7 +551,7 @@ TEST_F (PresetWindowTest, TickBoxesShowEmptyPartlyAndFullyTicked)
     // Outside selection mode the selected group shows its ">" and no box.
     click (strip (2));
     image = snapshot (window);
-    EXPECT_TRUE (near (image.getPixelAt (groupBox (3).getCentreX(), groupBox (3).getCentreY()), panelColour));
+    EXPECT_TRUE (near (image.getPixelAt (groupBox (4).getCentreX(), groupBox (4).getCentreY()), panelColour));
     EXPECT_GT (countPixels (image, PresetWindow::markAreasFor (window.groupRowBounds (0)).star, isDark), 5) << "the > mark";
 }
 
@@ -747,7 +747,7 @@ TEST_F (PresetWindowTest, TheWheelMovesWholeRowsThreeANotchAndStaysWithinTheList
     window.refresh();
     EXPECT_FLOAT_EQ (window.getPresetScroll(), juce::jmax (0.0f, rh * 12.0f - (float) area.getHeight()));
 
-    click (groupText (1));
+    click (groupText (2));
     EXPECT_EQ (window.getPresetScroll(), 0.0f);
     wheel (centre (area), -5.0f);
     EXPECT_EQ (window.getPresetScroll(), 0.0f);
@@ -851,15 +851,15 @@ TEST_F (PresetWindowTest, KeysMoveTheCursorAndReturnActsOnItsRowAsAClickWould)
     escape();
 
     // A group without the current preset starts with no cursor: Down takes the first row, Up the last.
-    click (groupText (4));
+    click (groupText (5));
     EXPECT_EQ (window.getCursorRow(), -1);
     press (juce::KeyPress::upKey);
     EXPECT_EQ (window.getCursorRow(), 1);
-    click (groupText (2));
+    click (groupText (3));
     press (juce::KeyPress::downKey);
     EXPECT_EQ (window.getCursorRow(), 0);
 
-    EXPECT_FALSE (window.keyPressed (juce::KeyPress ('a'))) << "other keys go on to the editor";
+    EXPECT_FALSE (window.keyPressed (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 'a'))) << "shortcuts go on to the editor";
     EXPECT_FALSE (window.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
 }
 
@@ -867,7 +867,7 @@ TEST_F (PresetWindowTest, EscapeLeavesSelectionModeFirstThenCloses)
 {
     window.open();
     click (strip (1));
-    click (groupTick (3));
+    click (groupTick (4));
 
     EXPECT_TRUE (escape());
     EXPECT_FALSE (window.isSelectionMode());
@@ -920,7 +920,7 @@ TEST_F (PresetWindowTest, EmptyCallbacksMakeEveryActionANoOp)
     PresetWindow bare (registry, art);
     bare.setSize (1200, 1600);
     bare.open();
-    EXPECT_EQ (bare.getGroups(), juce::StringArray ({ "All Presets" }));
+    EXPECT_EQ (bare.getGroups(), juce::StringArray ({ "All Presets", "Favourites" }));
     EXPECT_TRUE (bare.getRows().empty());
     EXPECT_EQ (bare.headerLines(), juce::StringArray ({ "Init", "INIT STATE" }));
 
@@ -1087,7 +1087,7 @@ TEST_F (PresetWindowOnScreenTest, TheRealArtDrawsThePanel)
 
     mouse (real.stripButtonArea (1).getCentre(), juce::ModifierKeys::leftButtonModifier);
     mouse (real.stripButtonArea (1).getCentre(), {});
-    real.mouseDown (eventAt (real, PresetWindow::markAreasFor (real.groupRowBounds (3)).star.toFloat().getCentre()));
+    real.mouseDown (eventAt (real, PresetWindow::markAreasFor (real.groupRowBounds (4)).star.toFloat().getCentre()));
     snapshot (host);
     real.close();
     host.removeChildComponent (&real);

@@ -91,6 +91,31 @@ juce::Image drawStripButton (int index, const char* label, bool accent)
                         { drawButtonFace (g, toRect (box).reduced (10.0f, 8.0f), label, accent, 84.0f); });
 }
 
+juce::Image drawSearchField()
+{
+    // A sunken slip of the list boxes' paper with a magnifier in the square at its left; the
+    // browser puts the typed text right of the square.
+    const auto w = Art::presetSearchCanvas.w, h = Art::presetSearchCanvas.h;
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (w), juce::roundToInt (h), true);
+    juce::Graphics g (image);
+
+    const Rectangle<float> slip (6.0f, 6.0f, w - 12.0f, h - 12.0f);
+    const auto path = wobblyRoundedRect (slip, slip.getHeight() * 0.3f, 1.0f, 501);
+    g.setColour (Ink::lightCream);
+    g.fillPath (path);
+    g.setColour (Ink::brown.withAlpha (0.12f));
+    g.fillRect (slip.reduced (slip.getHeight() * 0.3f, 0.0f).withHeight (7.0f).translated (0.0f, 4.0f));
+    inkStroke (g, path, 5.0f);
+
+    const auto square = Rectangle<float> (h, h).reduced (h * 0.24f);
+    const auto lens = square.withSize (square.getWidth() * 0.68f, square.getHeight() * 0.68f);
+    g.setColour (Ink::darkBrown);
+    g.drawEllipse (lens, 6.0f);
+    const auto handleStart = lens.getCentre() + juce::Point<float> (lens.getWidth(), lens.getHeight()) * 0.36f;
+    g.drawLine ({ handleStart, square.getBottomRight() }, 9.0f);
+    return image;
+}
+
 //==============================================================================
 void drawSettingsFrame (juce::Graphics& g)
 {
@@ -149,6 +174,7 @@ void drawWindowPieces (ArtSet& out)
     out["export.png"] = drawStripButton (2, "EXPORT", true);
     out["delete.png"] = drawStripButton (3, "DELETE", true);
     out["cancel.png"] = drawStripButton (4, "CANCEL", false);
+    out[presetSearchFile] = drawSearchField();
 
     // Save popup: 300 x 162 design units drawn at three pixels per unit.
     {

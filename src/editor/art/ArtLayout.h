@@ -145,6 +145,7 @@ inline constexpr NamedRect presetWindowItems[] = {
     { "pw_startupBtn", { 1149.3f, 908, 269.4f, 128.9f } },
     { "pw_revealBtn", { 1428.4f, 908, 259.1f, 123.7f } },
     { "pw_btnOverlay", { 60.9f, 1010, 502, 100 } },
+    { "presetSearch", { 812, 214, 272, 56 } }, // on the preset list's heading line, right of "PRESETS"
 };
 
 // Settings window art placement (1800 x 1355 art units).

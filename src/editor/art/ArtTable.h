@@ -144,6 +144,7 @@ inline constexpr ResourceEntry resourceTable[] = {
     { "export_png", "export.png", ArtGroup::presetBrowser },
     { "delete_png", "delete.png", ArtGroup::presetBrowser },
     { "cancel_png", "cancel.png", ArtGroup::presetBrowser },
+    { "presetsearch_png", "presetsearch.png", ArtGroup::presetBrowser },
 
     { "popupsavepresetwindow_png", "popup-savepresetwindow.png", ArtGroup::savePopup },
     { "popupsavebuttonhover_png", "popup-savebutton-hover.png", ArtGroup::savePopup },
@@ -289,6 +290,11 @@ inline constexpr Placement presetBrowserPlacements[] = {
     { "pw-startup-hover.png", presetStartupHoverArt, insetBy8 (presetStartupHoverArt), presetStartupCanvas },
     { "pw-reveal-hover.png", { 1423, 909, 275, 136 }, insetBy8 ({ 1423, 909, 275, 136 }), presetWindowCanvas },
 };
+
+/** The search field's frame, drawn on a canvas of its own at twice its design size and
+    stretched over wherever the layout puts the field. */
+inline constexpr const char* presetSearchFile = "presetsearch.png";
+inline constexpr CanvasSize presetSearchCanvas { 544.0f, 112.0f };
 
 /** The strip layers: each covers the whole strip and shows one button in its place. */
 inline constexpr const char* presetStripFiles[] = { "import.png", "select.png", "export.png", "delete.png", "cancel.png" };

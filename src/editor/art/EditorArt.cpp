@@ -204,6 +204,7 @@ void EditorArt::loadPresetBrowserArt (float scale)
         presetBrowserSprites[i].image = loadScaled (source.lookup (resourceNameOf (presetBrowserPlacements[i].file)), scale);
     for (size_t i = 0; i < presetStripImages.size(); ++i)
         presetStripImages[i] = loadScaled (source.lookup (resourceNameOf (presetStripFiles[i])), scale);
+    presetSearchImage = loadScaled (source.lookup (resourceNameOf (presetSearchFile)), scale);
     presetBrowserLoaded = true;
     presetBrowserIdleTicks = 0;
 }
@@ -214,6 +215,7 @@ void EditorArt::releasePresetBrowserArt()
         sprite.image = {};
     for (auto& image : presetStripImages)
         image = {};
+    presetSearchImage = {};
     presetBrowserLoaded = false;
     juce::ImageCache::releaseUnusedImages();
 }

@@ -113,6 +113,8 @@ public:
     bool isPresetBrowserArtLoaded() const noexcept { return presetBrowserLoaded; }
     const Sprite& getPresetBrowserSprite (size_t index) const noexcept { return presetBrowserSprites[index]; }
     const juce::Image& getPresetStripImage (size_t index) const noexcept { return presetStripImages[index]; }
+    /** The search field's frame, stretched over the field's layout item. */
+    const juce::Image& getPresetSearchImage() const noexcept { return presetSearchImage; }
 
     /** The settings window's images, in table order; the window loads them when it opens. */
     void loadSettingsArt (float scale);
@@ -187,6 +189,7 @@ private:
 
     std::array<Sprite, std::size (presetBrowserPlacements)> presetBrowserSprites;
     std::array<juce::Image, std::size (presetStripFiles)> presetStripImages;
+    juce::Image presetSearchImage;
     bool presetBrowserLoaded = false;
     int presetBrowserIdleTicks = 0;
 

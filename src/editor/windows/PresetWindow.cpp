@@ -108,8 +108,21 @@ constexpr const char* groupListItem = "pw_groupList";
 constexpr const char* presetListItem = "pw_presetList";
 constexpr const char* headerItem = "pw_header";
 constexpr const char* stripItem = "pw_btnOverlay";
+constexpr const char* searchItem = "presetSearch";
 constexpr const char* actionItems[PresetWindow::numActionButtons] = { "pw_saveasBtn",  "pw_renameBtn",  "pw_duplicateBtn",
                                                                       "pw_deleteBtn",  "pw_startupBtn", "pw_revealBtn" };
+
+// The search field: its art holds a magnifier in a square at the left; the text runs from
+// there to the right end, its letters about half the field's height.
+constexpr float searchTextInsetFraction = 0.16f;
+constexpr float searchFontFraction = 0.5f;
+constexpr float minSearchFont = 9.0f;
+
+// A search's matches show their group, in lighter ink at the right of the row.
+constexpr float groupFontFraction = 0.3f;
+constexpr float minGroupFont = 9.0f;
+constexpr juce::uint8 groupAlpha = 0xB0;
+constexpr int minGroupSharePercent = 25, maxGroupSharePercent = 45;
 
 // Texts.
 constexpr const char* factoryTag = "FACTORY PRESET";
@@ -150,6 +163,27 @@ int nameLimitWithoutMarks (juce::Rectangle<int> row, juce::Rectangle<int> list)
     return PresetWindow::markAreasFor (row.withRight (list.getRight())).star.getRight();
 }
 
+/** Draws a match's group right-aligned before the marks, in what the name leaves of the row
+    (but never less than a share of it); returns where the name must end. */
+int drawGroupOfMatch (juce::Graphics& g, const juce::String& group, const juce::String& name, const juce::Font& nameFont,
+                      juce::Rectangle<int> row, int leftmostMark)
+{
+    const juce::Font font (std::max (minGroupFont, groupFontFraction * (float) row.getHeight()));
+    const auto right = leftmostMark - textGapBeforeMarks / 2;
+    const auto available = right - (row.getX() + textInset);
+    if (available <= 0)
+        return leftmostMark;
+    const auto leftByName = available - nameFont.getStringWidth (name) - textGapBeforeMarks;
+    const auto width = juce::jlimit (available * minGroupSharePercent / 100, available * maxGroupSharePercent / 100,
+                                     std::min (font.getStringWidth (group) + 2, leftByName));
+    if (width <= 0)
+        return leftmostMark;
+    g.setColour (colour (Palette::brown).withAlpha (groupAlpha));
+    g.setFont (font);
+    g.drawText (group, juce::Rectangle<int> (right - width, row.getY(), width, row.getHeight()), juce::Justification::centredRight, true);
+    return right - width;
+}
+
 void drawName (juce::Graphics& g, const juce::String& name, juce::Rectangle<int> row, int leftmostMark, const juce::Font& font)
 {
     const auto left = row.getX() + textInset;
@@ -178,6 +212,10 @@ PresetWindow::PresetWindow (const Editor::LayoutRegistry& layoutRegistry, Art::E
         button->onClick = [this, i] { runAction ((ActionButton) i); };
         addAndMakeVisible (*button);
     }
+
+    search.onTextChange = [this] { searchChanged(); };
+    search.onBrowserKey = [this] (const juce::KeyPress& key) { return keyPressed (key); };
+    addAndMakeVisible (search);
 }
 
 PresetWindow::~PresetWindow()
@@ -194,6 +232,7 @@ void PresetWindow::open()
     ticked.clear();
     hoveredStripButton = -1;
     hoveredScrollbar = draggedScrollbar = List::none;
+    search.clear();
     rebuildGroups();
 
     const auto entries = fetchEntries();
@@ -224,7 +263,7 @@ void PresetWindow::rebuildGroups()
 {
     const auto remembered = juce::isPositiveAndBelow (selectedGroup, groups.size()) ? groups[selectedGroup]
                                                                                      : juce::String (Presets::allPresetsGroup);
-    juce::StringArray next (Presets::allPresetsGroup);
+    juce::StringArray next (Presets::allPresetsGroup, Presets::favouritesGroup);
     if (getGroupNames)
         for (const auto& name : getGroupNames())
             if (! next.contains (name))
@@ -245,12 +284,8 @@ void PresetWindow::refresh()
     selectedGroup = juce::jlimit (0, groups.size() - 1, selectedGroup);
 
     const auto entries = fetchEntries();
-    const auto& group = groups[selectedGroup];
-    const auto all = group == Presets::allPresetsGroup;
-    std::vector<int> next;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (all || entries[i].group == group)
-            next.push_back ((int) i);
+    auto next = rowsFor (entries);
+    listedQuery = getSearchText();
 
     const auto rowsChanged = next != rows;
     const auto current = fetchCurrentIndex (entries);
@@ -272,6 +307,49 @@ void PresetWindow::refresh()
     cursorRow = juce::jlimit (-1, (int) rows.size() - 1, cursorRow);
     clampScrolls();
     updateActionButtons();
+}
+
+std::vector<int> PresetWindow::rowsFor (const std::vector<Entry>& entries) const
+{
+    // A search looks through every group; otherwise the selected group (or filter) decides.
+    const auto query = getSearchText();
+    const auto searching = query.trim().isNotEmpty();
+    const auto& group = groups[selectedGroup];
+    const auto all = group == Presets::allPresetsGroup;
+    const auto favourites = group == Presets::favouritesGroup;
+
+    std::vector<int> next;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries[i];
+        const auto shown = searching ? matchesSearch (entry.name, query)
+                                     : all || (favourites ? favourite (entry.name) : entry.group == group);
+        if (shown)
+            next.push_back ((int) i);
+    }
+    return next;
+}
+
+void PresetWindow::searchChanged()
+{
+    // The field tells of its changes later, and a clear that the browser made itself has
+    // already been listed.
+    if (getSearchText() == listedQuery)
+        return;
+    presetScroll = 0.0f;
+    refresh();
+    // Return loads what the keyboard cursor is on: the first match unless the current preset is one.
+    if (cursorRow < 0 && ! rows.empty() && isSearching())
+        cursorRow = 0;
+    repaint();
+}
+
+void PresetWindow::clearSearch()
+{
+    if (search.isEmpty())
+        return;
+    search.clear();
+    searchChanged();
 }
 
 void PresetWindow::selectGroup (const juce::String& name)
@@ -667,10 +745,12 @@ void PresetWindow::clickGroupRow (int row, juce::Point<float> position)
         }
     }
 
-    if (row != selectedGroup)
+    // Picking a group ends a search: the list shows what was picked.
+    if (row != selectedGroup || isSearching())
     {
         selectedGroup = row;
         presetScroll = 0.0f;
+        search.clear();
         refresh();
         repaint();
     }
@@ -707,6 +787,7 @@ void PresetWindow::clickPresetRow (int row, juce::Point<float> position)
     {
         if (toggleFavourite)
             toggleFavourite (entry.name);
+        refresh(); // a preset unmarked in the favourites leaves them
     }
     else if (onLoad)
     {
@@ -760,10 +841,18 @@ bool PresetWindow::keyPressed (const juce::KeyPress& key)
         activateCursorRow();
         return true;
     }
-    if (key != juce::KeyPress::escapeKey)
-        return false;
+    if (key == juce::KeyPress::escapeKey)
+        return escapeOneStep();
+    return startSearchWith (key);
+}
 
-    if (selectionMode)
+bool PresetWindow::escapeOneStep()
+{
+    if (! search.isEmpty())
+    {
+        clearSearch();
+    }
+    else if (selectionMode)
     {
         setSelectionMode (false);
         hoveredStripButton = -1;
@@ -773,6 +862,20 @@ bool PresetWindow::keyPressed (const juce::KeyPress& key)
     {
         closeFromBrowser();
     }
+    return true;
+}
+
+bool PresetWindow::startSearchWith (const juce::KeyPress& key)
+{
+    // Letters and digits typed at the browser are meant for the search; the space bar and
+    // shortcuts with a modifier stay the host's (transport, undo and the like).
+    const auto character = key.getTextCharacter();
+    const auto mods = key.getModifiers();
+    if (! juce::CharacterFunctions::isLetterOrDigit (character) || mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    search.grabKeyboardFocus();
+    search.insertTextAtCaret (juce::String::charToString (character));
     return true;
 }
 
@@ -838,6 +941,11 @@ void PresetWindow::resized()
     for (size_t i = 0; i < actionButtons.size(); ++i)
         actionButtons[i]->setBounds (rectFor (actionItems[i]));
 
+    const auto field = rectFor (searchItem);
+    const auto fieldHeight = field.getHeight();
+    search.setBounds (field.withTrimmedLeft (fieldHeight).withTrimmedRight (juce::roundToInt (searchTextInsetFraction * (float) fieldHeight)));
+    search.applyFontToAllText (juce::Font (std::max (minSearchFont, searchFontFraction * (float) fieldHeight)));
+
     // The offsets are in pixels: a new scale keeps the same rows at the top.
     const auto rh = rowHeight();
     if (scaledRowHeight > 0 && rh != scaledRowHeight)
@@ -876,6 +984,13 @@ void PresetWindow::paint (juce::Graphics& g)
     paintScrollbars (g);
     paintHeader (g, entries, current);
     paintStrip (g);
+    paintSearchField (g);
+}
+
+void PresetWindow::paintSearchField (juce::Graphics& g)
+{
+    if (const auto& image = art.getPresetSearchImage(); image.isValid())
+        g.drawImage (image, rectFor (searchItem).toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void PresetWindow::paintDisabledActions (juce::Graphics& g)
@@ -1010,6 +1125,8 @@ void PresetWindow::paintPresets (juce::Graphics& g, const std::vector<Entry>& en
             leftmost = badge.getX();
         }
 
+        if (isSearching())
+            leftmost = drawGroupOfMatch (g, entry.group, entry.name, font, row, leftmost);
         drawName (g, entry.name, row, leftmost, font);
         if (r + 1 < rows.size())
             drawSeparator (g, row);

@@ -3,6 +3,7 @@
 #include "editor/Controls.h"
 #include "editor/LayoutRegistry.h"
 #include "editor/art/EditorArt.h"
+#include "editor/windows/PresetSearch.h"
 #include "editor/windows/ScrolledList.h"
 #include "presets/PresetManager.h"
 
@@ -22,7 +23,12 @@ namespace Vexoran
     presets at once). It keeps no preset data: every paint and refresh reads the library through
     the callbacks, and every action is a callback. An empty callback makes its action a no-op.
     With its own keyboard focus it takes Up and Down (a cursor in the preset list), Return (the
-    cursor's row, as a click on it) and Escape; every other key goes on to the editor.
+    cursor's row, as a click on it), Escape (the search's text first, then the selection mode,
+    then the browser), and a typed letter or digit, which starts a search in the search field;
+    every other key goes on to the editor, and so to the host.
+
+    The search field lists the presets of every group whose names hold its text, each with its
+    group; "Favourites" in the groups list lists the presets marked with a star.
 
     The window covers the whole editor; the panel is drawn at its 1800 x 1355 design size scaled
     into the middle, and its items come from the preset-window layout registry. */
@@ -132,6 +138,11 @@ public:
     juce::Button& getActionButton (ActionButton which) noexcept { return *actionButtons[(size_t) which]; }
     bool isActionHovered (ActionButton which) const noexcept { return actionHover[(size_t) which]; }
 
+    /** The search field ("presetSearch" in the layout), and the text it holds. */
+    PresetSearchField& getSearchField() noexcept { return search; }
+    juce::String getSearchText() const { return search.getText(); }
+    bool isSearching() const { return getSearchText().trim().isNotEmpty(); }
+
     /** The header's two lines: the preset's name and its tag. */
     juce::StringArray headerLines() const;
 
@@ -189,6 +200,11 @@ private:
     juce::Array<juce::File> tickedFiles() const;
     void setSelectionMode (bool on);
     void closeFromBrowser();
+    bool escapeOneStep();
+    bool startSearchWith (const juce::KeyPress& key);
+    void searchChanged();
+    void clearSearch();
+    std::vector<int> rowsFor (const std::vector<Entry>& entries) const;
 
     void clickStripButton (int button);
     void clickGroupRow (int row, juce::Point<float> position);
@@ -203,6 +219,7 @@ private:
     void paintTickBox (juce::Graphics&, juce::Rectangle<int> markArea, TickState state) const;
     void paintScrollbars (juce::Graphics&);
     void paintDisabledActions (juce::Graphics&);
+    void paintSearchField (juce::Graphics&);
 
     const Editor::LayoutRegistry& layout;
     Art::EditorArt& art;
@@ -225,6 +242,8 @@ private:
     std::set<juce::String> ticked;
     std::array<bool, numActionButtons> actionHover {};
     std::array<std::unique_ptr<Editor::InvisibleHitButton>, numActionButtons> actionButtons;
+    PresetSearchField search;
+    juce::String listedQuery; // the search text the rows were listed for
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetWindow)
 };
