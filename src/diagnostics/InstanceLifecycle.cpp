@@ -18,41 +18,73 @@ juce::String sessionOpenLine (const juce::String& host, const juce::String& syst
          + " | host: " + host + " | " + system + " | " + cpu;
 }
 
-void instanceCreated (SessionLog& log, std::atomic<int>& live)
+namespace
 {
-    if (live.fetch_add (1) == 0 && log.isEnabled())
-    {
-        if (log.previousSessionUnclean() && log.claimPreviousSessionReport())
-            log.logLine (log.previousSessionIdle() ? Texts::previousUncleanIdle : Texts::previousUnclean);
-
-        log.logLine (sessionOpenLine (Platform::hostDescription(), Platform::systemDescription(), Platform::cpuDescription()));
-        if (const auto moved = takeFolderMoveNote(); moved.isNotEmpty())
-            log.logLine (moved);
-    }
-
-    log.logLine ("instance created (" + juce::String (live.load()) + " live)");
+// The process's session where the markers work, this copy's own where they do not.
+ProcessSession* sharedSession (const SessionLog& log, ProcessSession* process)
+{
+    return log.isEnabled() && process != nullptr && process->isEnabled() ? process : nullptr;
 }
 
-void instanceDestroying (SessionLog& log, std::atomic<int>& live)
+void openSession (SessionLog& log)
 {
-    log.breadcrumb (Texts::instanceDestroyed);
+    if (log.previousSessionUnclean() && log.claimPreviousSessionReport())
+        log.logLine (log.previousSessionIdle() ? Texts::previousUncleanIdle : Texts::previousUnclean);
 
-    if (live.fetch_sub (1) == 1 && log.isEnabled())
+    log.logLine (sessionOpenLine (Platform::hostDescription(), Platform::systemDescription(), Platform::cpuDescription()));
+    if (const auto moved = takeFolderMoveNote(); moved.isNotEmpty())
+        log.logLine (moved);
+}
+
+void createdStep (SessionLog& log, int liveAfter)
+{
+    if (liveAfter == 1 && log.isEnabled())
+        openSession (log);
+    log.logLine ("instance created (" + juce::String (liveAfter) + " live)");
+}
+
+void destroyingStep (SessionLog& log, int liveAfter)
+{
+    if (liveAfter == 0 && log.isEnabled())
     {
         log.drainBreadcrumbs();
         log.logLine (juce::String (Texts::sessionTeardown) + "  " + pidTag());
     }
 }
+} // namespace
 
-void instanceGone (SessionLog& log, const std::atomic<int>& live)
+void instanceCreated (SessionLog& log, std::atomic<int>& live, ProcessSession* process)
 {
+    const auto local = live.fetch_add (1) + 1;
+    if (auto* shared = sharedSession (log, process); shared != nullptr)
+        if (shared->join ([&log] (int liveAfter) { createdStep (log, liveAfter); }) >= 0)
+            return;
+    createdStep (log, local);
+}
+
+void instanceDestroying (SessionLog& log, std::atomic<int>& live, ProcessSession* process)
+{
+    log.breadcrumb (Texts::instanceDestroyed);
+
+    const auto local = live.fetch_sub (1) - 1;
+    if (auto* shared = sharedSession (log, process); shared != nullptr)
+        if (shared->leave ([&log] (int liveAfter) { destroyingStep (log, liveAfter); }) >= 0)
+            return;
+    destroyingStep (log, local);
+}
+
+void instanceGone (SessionLog& log, const std::atomic<int>& live, ProcessSession* process)
+{
+    if (auto* shared = sharedSession (log, process); shared != nullptr)
+        if (shared->closeIfEmpty ([&log] (int) { log.closeSession(); }) >= 0)
+            return;
     if (live.load() == 0)
         log.closeSession();
 }
 
-void instanceCreated() { instanceCreated (SessionLog::getInstance(), liveInstances()); }
-void instanceDestroying() { instanceDestroying (SessionLog::getInstance(), liveInstances()); }
-void instanceGone() { instanceGone (SessionLog::getInstance(), liveInstances()); }
+void instanceCreated() { instanceCreated (SessionLog::getInstance(), liveInstances(), &ProcessSession::getInstance()); }
+void instanceDestroying() { instanceDestroying (SessionLog::getInstance(), liveInstances(), &ProcessSession::getInstance()); }
+void instanceGone() { instanceGone (SessionLog::getInstance(), liveInstances(), &ProcessSession::getInstance()); }
 
 void timedDrain()
 {

@@ -427,6 +427,8 @@ TEST_F (Processor, OffersItsOwnBypassAsTheHostsExceptUnderJucesLv2Wrapper)
         auto* bypass = instance.getBypassParameter();
         EXPECT_EQ (bypass != nullptr, c.offered) << (int) c.wrapper;
         if (bypass != nullptr)
+        {
             EXPECT_EQ (bypass, instance.getParameters().getParameter ("bypass"));
+        }
     }
 }
