@@ -66,7 +66,11 @@ void instanceDestroying (SessionLog& log, std::atomic<int>& live, ProcessSession
 {
     log.breadcrumb (Texts::instanceDestroyed);
 
+    // Each copy of the code queues its own breadcrumbs: the copy whose last instance goes puts
+    // them on record now, as the process's session may be closed by another copy.
     const auto local = live.fetch_sub (1) - 1;
+    if (local == 0 && log.isEnabled())
+        log.drainBreadcrumbs();
     if (auto* shared = sharedSession (log, process); shared != nullptr)
         if (shared->leave ([&log] (int liveAfter) { destroyingStep (log, liveAfter); }) >= 0)
             return;
