@@ -3,6 +3,7 @@
 #include "diagnostics/DiagnosticsTexts.h"
 #include "diagnostics/InstanceLifecycle.h"
 #include "dsp/SoftClip.h"
+#include "editor/EditorFrame.h"
 #include "editor/VexoranAudioProcessorEditor.h"
 #include "engine/ParameterIDs.h"
 #include "presets/StateBlock.h"
@@ -479,7 +480,7 @@ void VexoranAudioProcessor::handleNonFiniteOutput (juce::AudioBuffer<float>& buf
 
 juce::AudioProcessorEditor* VexoranAudioProcessor::createEditor()
 {
-    return new VexoranAudioProcessorEditor (*this);
+    return new Vexoran::Editor::EditorFrame (*this, std::make_unique<VexoranAudioProcessorEditor> (*this));
 }
 
 void VexoranAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
