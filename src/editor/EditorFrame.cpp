@@ -11,15 +11,19 @@ EditorFrame::EditorFrame (juce::AudioProcessor& processorToUse, std::unique_ptr<
 {
     setOpaque (true);
 
-    // The frame is what hosts resize, so the resize corner and the limits are its own.
+    // The frame is what hosts resize, so the resize corner and the limits are its own. The
+    // editor joins last: setting the limits resizes this still empty frame, which must not
+    // shrink the editor from its first size.
     editor->setResizable (false, false);
-    addAndMakeVisible (*editor);
-
+    const auto firstSize = editor->getBounds().withZeroOrigin();
     setResizable (true, true);
     setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     if (auto* constrainer = getConstrainer())
         constrainer->setFixedAspectRatio (aspectRatio);
-    setSize (editor->getWidth(), editor->getHeight());
+
+    addAndMakeVisible (*editor);
+    setBounds (firstSize);
+    resized();
 }
 
 EditorFrame::~EditorFrame()
@@ -42,6 +46,9 @@ void EditorFrame::paint (juce::Graphics& g)
 
 void EditorFrame::resized()
 {
+    if (editor == nullptr || editor->getParentComponent() != this)
+        return;
+
     const juce::ScopedValueSetter<bool> placing (placingEditor, true);
     editor->setBounds (fittedContent (getLocalBounds()));
     repaint(); // the margins change with the shape

@@ -251,3 +251,16 @@ TEST_F (EditorFrameWindowTest, AScaleChoiceIsKeptAndTickedWhenTheHostKeepsItsWin
     frame.reset();
     EXPECT_EQ ((int) juce::JSON::parse (prefs.loadFileAsString()).getProperty ("width", 0), 450);
 }
+
+TEST_F (EditorFrameWindowTest, TheWindowOpensAtTheEditorsFirstSize)
+{
+    const auto prefs = Vexoran::PresetManager::defaultUserFolder().getChildFile ("gui-prefs.json");
+    ASSERT_TRUE (prefs.replaceWithText ("{\"width\": 720}"));
+    VexoranAudioProcessor another;
+    std::unique_ptr<juce::AudioProcessorEditor> opened (another.createEditor());
+    EXPECT_EQ (opened->getWidth(), 720);
+    EXPECT_EQ (opened->getHeight(), 960);
+    auto& inner = dynamic_cast<EditorFrame&> (*opened).getEditor();
+    EXPECT_EQ (inner.getBounds(), juce::Rectangle<int> (0, 0, 720, 960));
+    EXPECT_EQ (dynamic_cast<VexoranAudioProcessorEditor&> (inner).chosenWidth(), 720);
+}
