@@ -264,3 +264,23 @@ TEST_F (EditorFrameWindowTest, TheWindowOpensAtTheEditorsFirstSize)
     EXPECT_EQ (inner.getBounds(), juce::Rectangle<int> (0, 0, 720, 960));
     EXPECT_EQ (dynamic_cast<VexoranAudioProcessorEditor&> (inner).chosenWidth(), 720);
 }
+
+TEST_F (EditorFrameWindowTest, TheHostsBypassLightsThePowerButton)
+{
+    // The host's bypass is the plug-in's own switch, so the button shows it.
+    hostSets (600, 800);
+    auto* hostBypass = processor->getBypassParameter();
+    ASSERT_NE (hostBypass, nullptr);
+    const auto button = controlInFrame ("globalPowerButton");
+    const auto off = snapshot ("power-off");
+
+    hostBypass->setValueNotifyingHost (1.0f);
+    pumpMessages (200);
+    const auto on = snapshot ("power-on");
+    EXPECT_GE (processor->getParameters().getRawParameterValue ("bypass")->load(), 0.5f);
+    int different = 0;
+    for (int y = button.getY(); y < button.getBottom(); ++y)
+        for (int x = button.getX(); x < button.getRight(); ++x)
+            different += colourNear (on.getPixelAt (x, y), off.getPixelAt (x, y), 12) ? 0 : 1;
+    EXPECT_GT (different, button.getWidth() * button.getHeight() / 10) << "the power button changed its look";
+}
