@@ -32,13 +32,9 @@ long long startInMarker (const juce::String& text)
 }
 } // namespace
 
-ProcessSession::ProcessSession (const juce::File& folderToUse, int processId, long long processStart,
-                                std::function<bool (int)> isAlive, std::function<long long (int)> startOf)
-    : folder (folderToUse),
-      pid (processId),
-      startTime (processStart),
-      isProcessAlive (std::move (isAlive)),
-      startTimeOf (std::move (startOf))
+ProcessSession::ProcessSession (const juce::File& folderToUse, int processId, long long processStart, std::function<bool (int)> isAlive,
+                                std::function<long long (int)> startOf)
+    : folder (folderToUse), pid (processId), startTime (processStart), isProcessAlive (std::move (isAlive)), startTimeOf (std::move (startOf))
 {
 }
 
@@ -49,8 +45,8 @@ ProcessSession& ProcessSession::getInstance()
     {
         const auto& logFile = SessionLog::getInstance().getFile();
         const auto pid = Platform::currentProcessId();
-        const auto folder = logFile == juce::File() ? juce::File()
-                                                    : Platform::resolvedFolder (logFile.getParentDirectory()).getChildFile ("sessions");
+        const auto folder =
+            logFile == juce::File() ? juce::File() : Platform::resolvedFolder (logFile.getParentDirectory()).getChildFile ("sessions");
         return new ProcessSession (folder, pid, Platform::processStartTime (pid), Platform::isProcessAlive, Platform::processStartTime);
     }();
     return *instance;

@@ -25,8 +25,8 @@ class ProcessSession
 {
 public:
     /** A process's markers in `folder`; an empty folder switches the markers off. */
-    ProcessSession (const juce::File& folder, int pid, long long startTime,
-                    std::function<bool (int)> isProcessAlive, std::function<long long (int)> startTimeOf);
+    ProcessSession (const juce::File& folder, int pid, long long startTime, std::function<bool (int)> isProcessAlive,
+                    std::function<long long (int)> startTimeOf);
 
     /** This process's markers in a "sessions" folder beside the process-wide log; off when
         the log is off. */

@@ -22,8 +22,9 @@ juce::Rectangle<int> fittedContent (juce::Rectangle<int> area)
 
 juce::ColourGradient woodAround (juce::Rectangle<int> art)
 {
-    return { juce::Colour (Art::Palette::brown), 0.0f, (float) art.getY(), juce::Colour (Art::Palette::darkBrown), 0.0f,
-             (float) art.getBottom(), false };
+    return {
+        juce::Colour (Art::Palette::brown), 0.0f, (float) art.getY(), juce::Colour (Art::Palette::darkBrown), 0.0f, (float) art.getBottom(), false
+    };
 }
 
 void ScaleChoice::choose (int width, int shownWidth) noexcept

@@ -6,8 +6,7 @@
 namespace Vexoran::Editor
 {
 EditorFrame::EditorFrame (juce::AudioProcessor& processorToUse, std::unique_ptr<juce::AudioProcessorEditor> editorToHold)
-    : juce::AudioProcessorEditor (processorToUse),
-      editor (std::move (editorToHold))
+    : juce::AudioProcessorEditor (processorToUse), editor (std::move (editorToHold))
 {
     setOpaque (true);
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #if defined(__APPLE__)
- #include <sys/sysctl.h>
+#include <sys/sysctl.h>
 #endif
 
 namespace Vexoran::Platform
@@ -35,7 +35,7 @@ long long processStartTime (int pid) noexcept
 
 #if defined(__APPLE__)
     int name[] = { CTL_KERN, KERN_PROC, KERN_PROC_PID, pid };
-    struct kinfo_proc info {};
+    kinfo_proc info {};
     size_t size = sizeof (info);
     if (sysctl (name, 4, &info, &size, nullptr, 0) != 0 || size == 0)
         return 0;

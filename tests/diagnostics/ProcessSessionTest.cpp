@@ -35,9 +35,9 @@ protected:
     {
         Copy (const juce::File& logFile, const juce::File& markers, int pid, const std::map<int, long long>& running, const Clock& clock)
             : log (logFile, clock),
-              session (markers, pid, ourStart,
-                       [&running] (int other) { return running.count (other) != 0; },
-                       [&running] (int other) { return running.count (other) != 0 ? running.at (other) : 0LL; })
+              session (
+                  markers, pid, ourStart, [&running] (int other) { return running.count (other) != 0; },
+                  [&running] (int other) { return running.count (other) != 0 ? running.at (other) : 0LL; })
         {
         }
 
@@ -149,8 +149,12 @@ TEST_F (ProcessSessions, MarkersReadOnlyTheirOwnProcessesCount)
         long long start;
         int live;
     } cases[] = {
-        { "start=5000 live=2\n", 5000, 2 }, { "start=5000 live=2\n", 5001, 0 }, { "start=5000 live=-4\n", 5000, 0 },
-        { "live=2 start=5000\n", 5000, 0 }, { "", 5000, 0 },                    { "start=50000 live=1", 5000, 0 },
+        { "start=5000 live=2\n", 5000, 2 },
+        { "start=5000 live=2\n", 5001, 0 },
+        { "start=5000 live=-4\n", 5000, 0 },
+        { "live=2 start=5000\n", 5000, 0 },
+        { "", 5000, 0 },
+        { "start=50000 live=1", 5000, 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (ProcessSession::liveInMarker (c.text, c.start), c.live) << c.text << " / " << c.start;

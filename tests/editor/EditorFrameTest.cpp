@@ -24,10 +24,10 @@ TEST (EditorFit, TheLargestCentred3To4RectangleInsideAnyShape)
     {
         juce::Rectangle<int> area, fitted;
     } cases[] = {
-        { { 0, 0, 900, 800 }, { 150, 0, 600, 800 } },   { { 0, 0, 600, 1200 }, { 0, 200, 600, 800 } },
-        { { 0, 0, 600, 800 }, { 0, 0, 600, 800 } },     { { 0, 0, 451, 600 }, { 0, 0, 450, 600 } },
-        { { 0, 0, 1000, 601 }, { 275, 0, 450, 600 } },  { { 0, 0, 360, 481 }, { 0, 0, 360, 480 } },
-        { { 0, 0, 200, 100 }, { 63, 0, 75, 100 } },     { { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+        { { 0, 0, 900, 800 }, { 150, 0, 600, 800 } },  { { 0, 0, 600, 1200 }, { 0, 200, 600, 800 } },
+        { { 0, 0, 600, 800 }, { 0, 0, 600, 800 } },    { { 0, 0, 451, 600 }, { 0, 0, 450, 600 } },
+        { { 0, 0, 1000, 601 }, { 275, 0, 450, 600 } }, { { 0, 0, 360, 481 }, { 0, 0, 360, 480 } },
+        { { 0, 0, 200, 100 }, { 63, 0, 75, 100 } },    { { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
     };
     for (const auto& c : cases)
     {
@@ -44,8 +44,8 @@ TEST (EditorFit, AScaleChoiceStandsWhileTheHostKeepsItsWindow)
     EXPECT_EQ (choice.width(), 600);
 
     choice.choose (450, 600); // 75 % from the menu
-    choice.shown (450);       // the editor takes it...
-    choice.shown (600);       // ...and the host puts its window back, perhaps more than once
+    choice.shown (450); // the editor takes it...
+    choice.shown (600); // ...and the host puts its window back, perhaps more than once
     choice.shown (600);
     EXPECT_EQ (choice.width(), 450);
 
@@ -130,9 +130,7 @@ int spanAcross (const juce::Image& image, juce::Rectangle<int> area, bool horizo
 {
     const auto length = horizontal ? area.getWidth() : area.getHeight();
     const auto at = [&] (int i)
-    {
-        return horizontal ? image.getPixelAt (area.getX() + i, area.getCentreY()) : image.getPixelAt (area.getCentreX(), area.getY() + i);
-    };
+    { return horizontal ? image.getPixelAt (area.getX() + i, area.getCentreY()) : image.getPixelAt (area.getCentreX(), area.getY() + i); };
     const auto edge = at (0);
     int first = -1, last = -1;
     for (int i = 0; i < length; ++i)

@@ -413,10 +413,8 @@ TEST_F (Processor, OffersItsOwnBypassAsTheHostsExceptUnderJucesLv2Wrapper)
         juce::AudioProcessor::WrapperType wrapper;
         bool offered;
     } cases[] = {
-        { juce::AudioProcessor::wrapperType_VST3, true },
-        { juce::AudioProcessor::wrapperType_AudioUnit, true },
-        { juce::AudioProcessor::wrapperType_Standalone, true },
-        { juce::AudioProcessor::wrapperType_Undefined, true },
+        { juce::AudioProcessor::wrapperType_VST3, true },       { juce::AudioProcessor::wrapperType_AudioUnit, true },
+        { juce::AudioProcessor::wrapperType_Standalone, true }, { juce::AudioProcessor::wrapperType_Undefined, true },
         { juce::AudioProcessor::wrapperType_LV2, false },
     };
     for (const auto& c : cases)

@@ -185,7 +185,6 @@ TEST_F (ProcessSessionHost, BothFormatsInOneKilledProcessMakeOneUncleanSession)
     EXPECT_FALSE (diagnosticsLogIn (home).getSiblingFile ("sessions").getChildFile ("session-" + juce::String (pid)).exists());
 }
 
-
 TEST_F (ProcessSessionHost, BothFormatsClosedInTurnCloseTheirOneSessionAfterTheLast)
 {
     ChildProgram::Ending ending;
