@@ -26,9 +26,11 @@ ProcessSession* sharedSession (const SessionLog& log, ProcessSession* process)
     return log.isEnabled() && process != nullptr && process->isEnabled() ? process : nullptr;
 }
 
-void openSession (SessionLog& log)
+void openSession (SessionLog& log, ProcessSession* shared)
 {
-    if (log.previousSessionUnclean() && log.claimPreviousSessionReport())
+    // Once per process: each copy judged the log when it first looked, and only the first
+    // copy's judgement was made before this process wrote anything.
+    if (log.previousSessionUnclean() && log.claimPreviousSessionReport() && (shared == nullptr || shared->claimJudgement()))
         log.logLine (log.previousSessionIdle() ? Texts::previousUncleanIdle : Texts::previousUnclean);
 
     log.logLine (sessionOpenLine (Platform::hostDescription(), Platform::systemDescription(), Platform::cpuDescription()));
@@ -36,10 +38,10 @@ void openSession (SessionLog& log)
         log.logLine (moved);
 }
 
-void createdStep (SessionLog& log, int liveAfter)
+void createdStep (SessionLog& log, int liveAfter, ProcessSession* shared)
 {
     if (liveAfter == 1 && log.isEnabled())
-        openSession (log);
+        openSession (log, shared);
     log.logLine ("instance created (" + juce::String (liveAfter) + " live)");
 }
 
@@ -57,9 +59,9 @@ void instanceCreated (SessionLog& log, std::atomic<int>& live, ProcessSession* p
 {
     const auto local = live.fetch_add (1) + 1;
     if (auto* shared = sharedSession (log, process); shared != nullptr)
-        if (shared->join ([&log] (int liveAfter) { createdStep (log, liveAfter); }) >= 0)
+        if (shared->join ([&log, shared] (int liveAfter) { createdStep (log, liveAfter, shared); }) >= 0)
             return;
-    createdStep (log, local);
+    createdStep (log, local, nullptr);
 }
 
 void instanceDestroying (SessionLog& log, std::atomic<int>& live, ProcessSession* process)

@@ -12,6 +12,7 @@ namespace Vexoran::Diagnostics
 namespace
 {
 constexpr const char* markerPrefix = "session-";
+constexpr const char* judgedPrefix = "judged-"; // the process has written its judgement
 constexpr size_t maxMarkerBytes = 256;
 constexpr size_t maxMarkers = 4096;
 // Each step holds the lock for a few file operations; a copy stuck longer than this is
@@ -66,6 +67,19 @@ int ProcessSession::liveInMarker (const juce::String& text, long long start)
     return juce::jmax (0, text.fromFirstOccurrenceOf (" live=", false, false).getIntValue());
 }
 
+bool ProcessSession::claimJudgement()
+{
+    if (! isEnabled())
+        return true;
+
+    const auto name = judgedPrefix + juce::String (pid);
+    const auto handle = Platform::openFolder (folder, Platform::FolderCreation::openOnly);
+    if (liveInMarker (readMarker (handle, name.toStdString()), startTime) > 0)
+        return false;
+    replaceFileContent (folder.getChildFile (name), markerText (startTime, 1).toStdString());
+    return true;
+}
+
 int ProcessSession::join (const Step& work) { return step (+1, work, false); }
 int ProcessSession::leave (const Step& work) { return step (-1, work, false); }
 int ProcessSession::closeIfEmpty (const Step& work) { return step (0, work, true); }
@@ -106,10 +120,11 @@ void ProcessSession::sweepMarkersOfEndedProcesses() const
 
     for (const auto& name : names)
     {
-        if (name.rfind (markerPrefix, 0) != 0 || Platform::getEntryType (handle, name) != Platform::EntryType::regularFile)
+        const auto* prefix = name.rfind (markerPrefix, 0) == 0 ? markerPrefix : name.rfind (judgedPrefix, 0) == 0 ? judgedPrefix : nullptr;
+        if (prefix == nullptr || Platform::getEntryType (handle, name) != Platform::EntryType::regularFile)
             continue;
 
-        const auto other = juce::String (name.substr (std::char_traits<char>::length (markerPrefix))).getIntValue();
+        const auto other = juce::String (name.substr (std::char_traits<char>::length (prefix))).getIntValue();
         if (other < 1 || other == pid)
             continue;
 

@@ -44,6 +44,11 @@ public:
         the count it found. */
     int closeIfEmpty (const Step& work);
 
+    /** True for the first caller in the process, across copies: the judgement of the previous
+        session is written once per process. Call it from a step's work (under the lock); without
+        the markers it is always true and each copy's own claim decides. */
+    bool claimJudgement();
+
     bool isEnabled() const noexcept { return folder != juce::File(); }
     juce::String markerName() const;
 

@@ -180,3 +180,23 @@ TEST (ProcessStartTime, NamesThisProcessAndNoOther)
     // The first process started before this one.
     EXPECT_LE (Vexoran::Platform::processStartTime (1), own);
 }
+
+TEST_F (ProcessSessions, TheJudgementOfThePreviousSessionIsWrittenOncePerProcessAcrossCopies)
+{
+    // Both copies read the log before this process wrote anything, so both judge the killed
+    // process's session unclean; the process says so once.
+    const auto gone = std::to_string (999004);
+    ASSERT_TRUE (file.replaceWithText ("x  SESSION OPEN  [pid " + gone + "]  Vexoran\nx  prepareToPlay sr/block/ch/latency a=1.000\n"));
+    auto vst3 = copy();
+    auto lv2 = copy();
+    ASSERT_TRUE (vst3->log.previousSessionUnclean());
+    ASSERT_TRUE (lv2->log.previousSessionUnclean());
+
+    vst3->create();
+    vst3->destroy();
+    lv2->create(); // a later session of the same process, opened by the other copy
+    lv2->destroy();
+
+    EXPECT_EQ (occurrences (text(), "!! previous session did not close cleanly"), 1u) << text();
+    EXPECT_EQ (occurrences (text(), "SESSION OPEN  [pid " + std::to_string (pid) + "]"), 2u) << text();
+}
