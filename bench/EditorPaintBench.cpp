@@ -82,7 +82,7 @@ public:
         composite (when the cache is on) is built. */
     void open()
     {
-        editor.reset (dynamic_cast<VexoranAudioProcessorEditor*> (processor.createEditor()));
+        editor = std::make_unique<VexoranAudioProcessorEditor> (processor);
         editor->stopTimer();
         editor->setClockForTesting ([this] { return clock; });
         editor->setSize (target.getWidth(), target.getHeight());

@@ -15,13 +15,7 @@ struct Access
     {
         // A picture of the window never talks to the backend.
         Diagnostics::replaceBackendConfig (Diagnostics::BackendConfig {});
-        auto* created = processor.createEditor();
-        std::unique_ptr<VexoranAudioProcessorEditor> editor (dynamic_cast<VexoranAudioProcessorEditor*> (created));
-        if (editor == nullptr)
-        {
-            delete created;
-            return { {}, "the plug-in has no editor of its own" };
-        }
+        auto editor = std::make_unique<VexoranAudioProcessorEditor> (processor); // the picture is the editor's, at its own size
 
         auto clock = std::make_shared<double> (0.0);
         editor->setClockForTesting ([clock] { return *clock; });

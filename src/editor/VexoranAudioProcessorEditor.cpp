@@ -138,7 +138,7 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
     Vexoran::Diagnostics::logLine ("editor closing");
 
     presets.removeListener (this);
-    E::saveWidth (getWidth());
+    E::saveWidth (scaleChoice.width());
     stopTimer();
 
     stopWorkers (E::WaitBudget (switches.teardownForceTimeout ? 0.0 : (double) workerWaitMs, clock));
@@ -641,7 +641,7 @@ void VexoranAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
     for (int k = 0; k < (int) std::size (E::scalePercents); ++k)
     {
         const auto percent = E::scalePercents[k];
-        menu.addItem (k + 1, juce::String (percent) + "%", true, E::isScaleTicked (percent, getWidth()));
+        menu.addItem (k + 1, juce::String (percent) + "%", true, E::isScaleTicked (percent, scaleChoice.width()));
     }
 
     // No control holds the keyboard focus, so the window is focused here as any window manager
@@ -672,6 +672,7 @@ std::optional<juce::Rectangle<int>> VexoranAudioProcessorEditor::userAreaOfDispl
 void VexoranAudioProcessorEditor::applyScale (int percent)
 {
     const auto size = E::sizeForPercent (percent, userAreaOfDisplay());
+    scaleChoice.choose (size.x, getWidth()); // stands even where the host keeps its window
     setBounds (getX(), getY(), size.x, size.y);
     E::saveWidth (size.x);
 }
@@ -679,6 +680,7 @@ void VexoranAudioProcessorEditor::applyScale (int percent)
 void VexoranAudioProcessorEditor::resized()
 {
     const auto W = getWidth(), H = getHeight();
+    scaleChoice.shown (W);
     mainLayout.placeComponents (W, H);
 
     if (eqSlider != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/Controls.h"
+#include "editor/EditorFit.h"
 #include "editor/DialLookAndFeel.h"
 #include "editor/EditorSwitches.h"
 #include "editor/EqRangeSlider.h"
@@ -72,6 +73,9 @@ public:
     //==============================================================================
     /** Sets the window to a "GUI Scale" percentage and remembers the width. */
     void applyScale (int percent);
+
+    /** The width the scale menu ticks and gui-prefs.json keeps (see ScaleChoice). */
+    int chosenWidth() const noexcept { return scaleChoice.width(); }
 
     const Vexoran::Editor::LayoutRegistry& getMainLayout() const noexcept { return mainLayout; }
     const Vexoran::Editor::LayoutRegistry& getPopupLayout() const noexcept { return popupLayout; }
@@ -197,6 +201,7 @@ private:
     void buildHostedLayouts();
     void setInitialSize();
     std::optional<juce::Rectangle<int>> userAreaOfDisplay() const;
+    Vexoran::Editor::ScaleChoice scaleChoice;
 
     // Edits made by the window itself.
     void trackOwnEdit (juce::Component& control, const juce::String& parameterID);

@@ -3,6 +3,7 @@
 #include "diagnostics/DiagnosticsTexts.h"
 #include "diagnostics/InstanceLifecycle.h"
 #include "dsp/SoftClip.h"
+#include "editor/EditorFrame.h"
 #include "editor/VexoranAudioProcessorEditor.h"
 #include "engine/ParameterIDs.h"
 #include "presets/StateBlock.h"
@@ -149,6 +150,16 @@ void VexoranAudioProcessor::timerCallback()
     announceTailChange();
 
     Diagnostics::timedDrain();
+}
+
+juce::AudioProcessorParameter* VexoranAudioProcessor::getBypassParameter() const
+{
+    // JUCE's LV2 wrapper writes its "enabled" port into the bypass parameter before every
+    // block, which would overrule the power button and the plug-in's own port; there the two
+    // stay apart until the LV2 entry maps "enabled" itself.
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
+    return parameters.getParameter (Vexoran::ParamID::bypass);
 }
 
 void VexoranAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -469,7 +480,7 @@ void VexoranAudioProcessor::handleNonFiniteOutput (juce::AudioBuffer<float>& buf
 
 juce::AudioProcessorEditor* VexoranAudioProcessor::createEditor()
 {
-    return new VexoranAudioProcessorEditor (*this);
+    return new Vexoran::Editor::EditorFrame (*this, std::make_unique<VexoranAudioProcessorEditor> (*this));
 }
 
 void VexoranAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -29,6 +29,10 @@ public:
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
 
+    /** The plug-in's own "Bypass", so a host's bypass switch and the power button are one
+        parameter (JUCE's wrappers then add no bypass of their own). */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorEditor* createEditor() override;

@@ -123,7 +123,7 @@ struct EditorRig
     explicit EditorRig (int width = 600, int height = 800)
     {
         processor = std::make_unique<VexoranAudioProcessor>();
-        editor.reset (dynamic_cast<VexoranAudioProcessorEditor*> (processor->createEditor()));
+        editor = std::make_unique<VexoranAudioProcessorEditor> (*processor); // the editor itself, without the host-facing frame
         editor->setSize (width, height);
     }
 

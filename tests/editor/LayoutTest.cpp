@@ -60,7 +60,7 @@ juce::Rectangle<int> expectedBounds (juce::Rectangle<float> design, int width, i
 
 std::unique_ptr<VexoranAudioProcessorEditor> makeEditor (VexoranAudioProcessor& processor)
 {
-    auto editor = std::unique_ptr<VexoranAudioProcessorEditor> (dynamic_cast<VexoranAudioProcessorEditor*> (processor.createEditor()));
+    auto editor = std::make_unique<VexoranAudioProcessorEditor> (processor);
     if (editor != nullptr)
         editor->stopTimer();
     return editor;

@@ -404,3 +404,29 @@ TEST_F (Processor, BypassFadesNeitherAllocateNorLock)
     EXPECT_EQ (guard.allocations(), 0);
     EXPECT_EQ (guard.locks(), 0);
 }
+
+TEST_F (Processor, OffersItsOwnBypassAsTheHostsExceptUnderJucesLv2Wrapper)
+{
+    // That wrapper would write its "enabled" port over the parameter before every block.
+    const struct
+    {
+        juce::AudioProcessor::WrapperType wrapper;
+        bool offered;
+    } cases[] = {
+        { juce::AudioProcessor::wrapperType_VST3, true },       { juce::AudioProcessor::wrapperType_AudioUnit, true },
+        { juce::AudioProcessor::wrapperType_Standalone, true }, { juce::AudioProcessor::wrapperType_Undefined, true },
+        { juce::AudioProcessor::wrapperType_LV2, false },
+    };
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        VexoranAudioProcessor instance;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        auto* bypass = instance.getBypassParameter();
+        EXPECT_EQ (bypass != nullptr, c.offered) << (int) c.wrapper;
+        if (bypass != nullptr)
+        {
+            EXPECT_EQ (bypass, instance.getParameters().getParameter ("bypass"));
+        }
+    }
+}

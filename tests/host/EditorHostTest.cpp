@@ -283,6 +283,9 @@ TEST_F (HostedEditor, KeepsAskedSizesWithinTheScaleRange)
     } cases[] = {
         { 300, 400, minimumWidth, heightForWidth (minimumWidth) },
         { 1500, 2000, maximumWidth, heightForWidth (maximumWidth) },
+        // Other shapes come back 3:4 (VST3's checkSizeConstraint answers with the constrainer).
+        { 900, 800, 600, 800 },
+        { 600, 1200, 600, 800 },
     };
 
     for (const auto& c : cases)

@@ -176,13 +176,64 @@ TEST_F (HostedVST3, IdentifiesItselfAndListsTheParametersInOrder)
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_NEAR (plugin->getTailLengthSeconds(), 1.0, 1e-9);
 
-    // The host-facing bypass is the format wrapper's own, listed after ours.
     const auto& params = plugin->getParameters();
-    ASSERT_GE (params.size(), 41);
+    ASSERT_EQ (params.size(), 41);
     for (int i = 0; i < 41; ++i)
         EXPECT_EQ (params[i]->getName (100), expectedNames[i]) << i;
-    for (int i = 41; i < params.size(); ++i)
-        EXPECT_EQ (params[i], plugin->getBypassParameter());
+}
+
+TEST_F (HostedVST3, ThePluginsOwnBypassIsTheHostsBypass)
+{
+    // JUCE's host takes the parameter the plug-in flags as its bypass (kIsBypass).
+    const auto& params = plugin->getParameters();
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass, params[0]);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+
+    bypass->setValueNotifyingHost (1.0f);
+    juce::AudioBuffer<float> silence (2, blockSize);
+    silence.clear();
+    processInBlocks (*plugin, silence, blockSize);
+    const auto document = pluginDocument (*plugin);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (paramValues (*document)["bypass"].getDoubleValue(), 1.0);
+}
+
+TEST_F (HostedVST3, LoadsAStateSavedWhenTheWrapperAddedItsOwnBypass)
+{
+    // Written by the build that listed 42 parameters; see tests/host/data/README.md.
+    juce::MemoryBlock state;
+    ASSERT_TRUE (juce::File (VEXORAN_HOST_TEST_DATA).getChildFile ("vst3-state-42-parameters.bin").loadFileAsData (state));
+    plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    const auto document = pluginDocument (*plugin);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getNumChildElements(), 41);
+    const auto text = [this] (const char* name)
+    {
+        for (auto* param : plugin->getParameters())
+            if (param->getName (100) == name)
+                return param->getCurrentValueAsText();
+        return juce::String ("(missing)");
+    };
+    EXPECT_TRUE (text ("Input Gain").startsWith ("4")) << text ("Input Gain");
+    EXPECT_EQ (text ("Comp On"), "On");
+    EXPECT_TRUE (text ("Comp Amount").startsWith ("60")) << text ("Comp Amount");
+    EXPECT_EQ (text ("Drive Mode"), "Medium");
+    EXPECT_TRUE (text ("Stereo Width").startsWith ("140")) << text ("Stereo Width");
+    EXPECT_EQ (text ("Bypass"), "Off");
+
+    // The state goes on working: it is saved and read again with the same settings.
+    juce::MemoryBlock again;
+    plugin->getStateInformation (again);
+    juce::String error;
+    auto second = loadPlugin (format, vst3Bundle(), fs, blockSize, error);
+    ASSERT_NE (second, nullptr) << error;
+    second->setStateInformation (again.getData(), static_cast<int> (again.getSize()));
+    const auto reread = pluginDocument (*second);
+    ASSERT_NE (reread, nullptr);
+    EXPECT_EQ (paramValues (*reread), paramValues (*document));
 }
 
 TEST_F (HostedVST3, AcceptsMonoAndStereoOnly)
@@ -236,15 +287,16 @@ TEST_F (HostedVST3, HostBypassPassesTheInputThrough)
     EXPECT_EQ (maximumDifference (input, output, 0, input.getNumSamples()), 0.0f);
 }
 
-TEST_F (HostedVST3, BothBypassesCrossfadeWithoutAClick)
+TEST_F (HostedVST3, TheHostsBypassCrossfadesWithoutAClick)
 {
     for (const auto& [name, value] : { std::pair { "Comp On", "On" }, { "Comp Amount", "50" }, { "Dist On", "On" }, { "Drive", "60" } })
         ASSERT_TRUE (setParameterFromText (*plugin, name, value)) << name;
 
-    // A 200 Hz sine at 0.4: the host's bypass on and off, then the plug-in's own.
-    const auto length = static_cast<int> (1.2 * fs);
+    // A 200 Hz sine at 0.4 with the host's bypass on from 0.3 s to 0.6 s.
+    const auto length = static_cast<int> (1.0 * fs);
     juce::AudioBuffer<float> audio (2, length);
     Vexoran::Testing::fillSine (audio, 200.0, fs, 0.4f);
+    const auto dry = audio;
     auto* hostBypass = plugin->getBypassParameter();
     ASSERT_NE (hostBypass, nullptr);
 
@@ -253,7 +305,6 @@ TEST_F (HostedVST3, BothBypassesCrossfadeWithoutAClick)
     {
         const auto t = start / fs;
         hostBypass->setValueNotifyingHost (t >= 0.3 && t < 0.6 ? 1.0f : 0.0f);
-        ASSERT_TRUE (setParameterFromText (*plugin, "Bypass", t >= 0.8 && t < 1.0 ? "On" : "Off"));
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, blockSize);
         plugin->processBlock (view, midi);
     }
@@ -263,6 +314,17 @@ TEST_F (HostedVST3, BothBypassesCrossfadeWithoutAClick)
     for (int i = static_cast<int> (0.25 * fs); i + 1 < length / blockSize * blockSize; ++i)
         largest = std::max (largest, std::abs (static_cast<double> (audio.getSample (0, i + 1)) - 2.0 * audio.getSample (0, i) + audio.getSample (0, i - 1)));
     EXPECT_LT (largest, 0.01);
+
+    // The bypass was heard: late in it the input passes unchanged, and after it the sections are back.
+    const auto at = [] (double seconds) { return static_cast<int> (seconds * fs); };
+    const auto latency = reportedLatency (*plugin);
+    double bypassedDiff = 0.0, processedDiff = 0.0;
+    for (int i = at (0.5); i < at (0.58); ++i)
+        bypassedDiff = std::max (bypassedDiff, (double) std::abs (audio.getSample (0, i) - dry.getSample (0, i - latency)));
+    for (int i = at (0.85); i < at (0.95); ++i)
+        processedDiff = std::max (processedDiff, (double) std::abs (audio.getSample (0, i) - dry.getSample (0, i - latency)));
+    EXPECT_LT (bypassedDiff, 1.0e-6);
+    EXPECT_GT (processedDiff, 0.01);
 }
 
 TEST_F (HostedVST3, StateRoundTripKeepsEveryParameterThePresetNameAndItsChangedMark)
