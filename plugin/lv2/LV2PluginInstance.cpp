@@ -1,6 +1,7 @@
 #include "LV2PluginInstance.h"
 
 #include "LV2X11.h"
+#include "engine/ParameterIDs.h"
 
 #include <lv2/atom/atom.h>
 
@@ -40,7 +41,10 @@ PluginInstance::PluginInstance (double sampleRate, int maximumBlockLength, const
         links[i].lastPort = defaultPortValue (specs[i]);
         links[i].seenPort = links[i].lastPort;
         links[i].windowValue = links[i].lastPort;
+        if (juce::String (specs[i].id) == ParamID::bypass)
+            bypassIndex = static_cast<int> (i);
     }
+    jassert (bypassIndex >= 0);
 
     maximumBlock = maximumBlockLength > 0 ? maximumBlockLength : fallbackBlockLength;
     processor->setRateAndBufferSizeDetails (sampleRate, maximumBlock);
@@ -93,11 +97,7 @@ void PluginInstance::processChunk (uint32_t offset, uint32_t length) noexcept
             audio.clear (channel, 0, samples);
     }
 
-    const auto* enabledPort = static_cast<const float*> (ports[enabled]);
-    if (enabledPort == nullptr || *enabledPort > 0.5f)
-        processor->processBlock (audio, midi);
-    else
-        processor->processBlockBypassed (audio, midi);
+    processor->processBlock (audio, midi);
 
     for (int channel = 0; channel < 2; ++channel)
         if (auto* out = static_cast<float*> (ports[audioOut1 + static_cast<uint32_t> (channel)]))
@@ -109,6 +109,21 @@ void PluginInstance::followPorts (uint32_t numSamples) noexcept
     for (int i = 0; i < numParameters; ++i)
         if (const auto* port = static_cast<const float*> (ports[portOfParameter (i)]))
             followPort (i, *port, numSamples);
+    followEnabledPort (numSamples);
+}
+
+void PluginInstance::followEnabledPort (uint32_t) noexcept
+{
+    // The host's bypass switch is the plug-in's own "Bypass" seen the other way round: a change
+    // of it sets the parameter, so the power button lights and the bypass crossfades as from
+    // any other switch. The window writes both ports, so the two never disagree for long.
+    const auto* port = static_cast<const float*> (ports[enabled]);
+    if (port == nullptr || *port == lastEnabled)
+        return;
+    lastEnabled = *port;
+    if (links[static_cast<size_t> (bypassIndex)].holdLeft > 0)
+        return; // the window's own edit is on its way to the host
+    applyPort (bypassIndex, *port > 0.5f ? 0.0f : 1.0f);
 }
 
 void PluginInstance::followPort (int index, float value, uint32_t numSamples) noexcept
@@ -167,6 +182,9 @@ void PluginInstance::applyPort (int index, float value) noexcept
 
 void PluginInstance::takePortsAsTheyAre() noexcept
 {
+    if (const auto* port = static_cast<const float*> (ports[enabled]))
+        lastEnabled = *port;
+
     // A restored state is what plays. The ports still hold whatever the host had before, and
     // only a change of theirs after this is a setting (a session from before the ports
     // existed sets none; a newer one sets the values its state holds).

@@ -51,6 +51,9 @@ public:
         hear those changes there, and they are no window edits to write back. */
     static bool isApplyingPortsOnThisThread() noexcept { return applyingPorts; }
 
+    /** The parameter the host's bypass switch ("enabled", inverted) stands for. */
+    int bypassParameterIndex() const noexcept { return bypassIndex; }
+
     static constexpr double windowHoldSeconds = 1.0;
 
 private:
@@ -67,6 +70,7 @@ private:
     };
 
     void followPorts (uint32_t numSamples) noexcept;
+    void followEnabledPort (uint32_t numSamples) noexcept;
     void followPort (int index, float value, uint32_t numSamples) noexcept;
     void applyPort (int index, float value) noexcept;
     void takePortsAsTheyAre() noexcept;
@@ -81,6 +85,8 @@ private:
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer midi;
     int maximumBlock = 0;
+    int bypassIndex = -1;
+    float lastEnabled = 1.0f; // audio thread: the host's bypass switch as last followed
     static thread_local bool applyingPorts;
 
     LV2_URID stateKeyUrid, programKeyUrid, stringUrid, intUrid;

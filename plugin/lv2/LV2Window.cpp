@@ -173,8 +173,15 @@ void Window::writeToHost (int index, float value)
     // The engine ignores the port until the host echoes this value, so the port's old
     // value cannot undo the edit on the next block.
     plugin.windowWrote (index, value);
-    if (host.write != nullptr)
-        host.write (host.controller, portOfParameter (index), sizeof (float), 0, &value);
+    if (host.write == nullptr)
+        return;
+    host.write (host.controller, portOfParameter (index), sizeof (float), 0, &value);
+    if (index == plugin.bypassParameterIndex())
+    {
+        // The host's own bypass switch shows the same setting.
+        const auto enabledValue = value > 0.5f ? 0.0f : 1.0f;
+        host.write (host.controller, enabled, sizeof (float), 0, &enabledValue);
+    }
 }
 
 void Window::timerCallback()

@@ -154,11 +154,6 @@ void VexoranAudioProcessor::timerCallback()
 
 juce::AudioProcessorParameter* VexoranAudioProcessor::getBypassParameter() const
 {
-    // JUCE's LV2 wrapper writes its "enabled" port into the bypass parameter before every
-    // block, which would overrule the power button and the plug-in's own port; there the two
-    // stay apart until the LV2 entry maps "enabled" itself.
-    if (wrapperType == wrapperType_LV2)
-        return nullptr;
     return parameters.getParameter (Vexoran::ParamID::bypass);
 }
 

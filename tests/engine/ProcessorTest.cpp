@@ -405,9 +405,8 @@ TEST_F (Processor, BypassFadesNeitherAllocateNorLock)
     EXPECT_EQ (guard.locks(), 0);
 }
 
-TEST_F (Processor, OffersItsOwnBypassAsTheHostsExceptUnderJucesLv2Wrapper)
+TEST_F (Processor, OffersItsOwnBypassAsTheHostsInEveryFormat)
 {
-    // That wrapper would write its "enabled" port over the parameter before every block.
     const struct
     {
         juce::AudioProcessor::WrapperType wrapper;
@@ -415,7 +414,7 @@ TEST_F (Processor, OffersItsOwnBypassAsTheHostsExceptUnderJucesLv2Wrapper)
     } cases[] = {
         { juce::AudioProcessor::wrapperType_VST3, true },       { juce::AudioProcessor::wrapperType_AudioUnit, true },
         { juce::AudioProcessor::wrapperType_Standalone, true }, { juce::AudioProcessor::wrapperType_Undefined, true },
-        { juce::AudioProcessor::wrapperType_LV2, false },
+        { juce::AudioProcessor::wrapperType_LV2, true },
     };
     for (const auto& c : cases)
     {

@@ -291,6 +291,26 @@ TEST (Lv2Plugin, TheHostsPortValuesAreWhatTheEnginePlays)
     EXPECT_FLOAT_EQ (host.savedState().values.at ("outputGain"), 24.0f);
 }
 
+TEST (Lv2Plugin, TheHostsBypassSwitchIsThePluginsOwnBypass)
+{
+    TestHost host;
+    ASSERT_TRUE (host.isLoaded());
+    host.runBlocks (2);
+    const auto enabled = host.portIndex ("enabled");
+
+    for (const auto [enabledValue, bypassed] : { std::pair { 0.0f, 1.0f }, std::pair { 1.0f, 0.0f } })
+    {
+        host.setHostValue (enabled, enabledValue);
+        host.runBlocks (1);
+        EXPECT_FLOAT_EQ (host.savedState().values.at ("bypass"), bypassed) << "enabled " << enabledValue;
+    }
+
+    // The plug-in's own port switches it as well; the host's switch is followed only when it moves.
+    host.setHostValue (host.portIndex ("bypass"), 1.0f);
+    host.runBlocks (2);
+    EXPECT_FLOAT_EQ (host.savedState().values.at ("bypass"), 1.0f);
+}
+
 TEST (Lv2Plugin, ReportsTheChainLatencyOnItsLatencyPort)
 {
     TestHost host;

@@ -218,8 +218,14 @@ TEST_F (Lv2Window, AClickOnASwitchIsAWriteInsideATouch)
     EXPECT_TRUE (writes[0].insideTouch);
     EXPECT_FLOAT_EQ (writes[0].value, 1.0f);
 
+    // The host's own bypass switch shows it too.
+    const auto enabled = host->portIndex ("enabled");
+    ASSERT_EQ (host->writesTo (enabled).size(), 1u);
+    EXPECT_FLOAT_EQ (host->writesTo (enabled)[0].value, 0.0f);
+
     host->pumpWindow (1200);
     EXPECT_FLOAT_EQ (host->hostValue (bypass), 1.0f);
+    EXPECT_FLOAT_EQ (host->hostValue (enabled), 0.0f);
     EXPECT_FLOAT_EQ (host->savedState().values.at ("bypass"), 1.0f);
 }
 
