@@ -30,7 +30,7 @@ void VexoranAudioProcessorEditor::createPresetWindow()
 
     browser.onLoad = [this] (int index)
     {
-        flows->loadPreset (index);
+        editPath->loadPreset ([this, index] { flows->loadPreset (index); });
         presetWindow->refresh();
         presetWindow->repaint();
     };

@@ -35,38 +35,10 @@ const char* tooltipFor (const char* key)
     return text != nullptr ? text : "";
 }
 
-void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> box, float opacity = 1.0f)
-{
-    if (image.isNull() || box.isEmpty() || opacity <= 0.0f)
-        return;
-    g.setOpacity (juce::jmin (1.0f, opacity));
-    g.drawImage (image, box, juce::RectanglePlacement::stretchToFit);
-    g.setOpacity (1.0f);
-}
-
-// Preset-bar hit areas: layout name, and the hover image each one lights.
-struct PresetBarItem
-{
-    const char* name;
-    A::DesignRect rect;
-};
-
-constexpr PresetBarItem presetBarItems[] = {
-    { "settingsButton", L::settingsButton },     { "prevPresetButton", L::prevPresetButton },
-    { "presetNameButton", L::presetNameButton }, { "nextPresetButton", L::nextPresetButton },
-    { "savePresetButton", L::savePresetButton },
-};
+using Vexoran::Editor::drawStretched;
+using Vexoran::Editor::mappedArt;
 
 double systemClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
-
-/** Art drawn for a control at its built-in place (`reference`), moved and stretched with the
-    control to where the layout puts it now (`current`), in design units. */
-juce::Rectangle<float> mappedArt (juce::Rectangle<float> art, A::DesignRect reference, juce::Rectangle<float> current)
-{
-    const auto kx = current.getWidth() / reference.w, ky = current.getHeight() / reference.h;
-    return { current.getX() + (art.getX() - reference.x) * kx, current.getY() + (art.getY() - reference.y) * ky, art.getWidth() * kx,
-             art.getHeight() * ky };
-}
 } // namespace
 
 //==============================================================================
@@ -92,6 +64,8 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     setLookAndFeel (dialLaf.get());
 
     presets.addListener (this);
+    editPath = std::make_unique<E::EditPath> (parameters, presets, p.getAbCompare(), switchOn);
+    p.getAbCompare().initialiseFrom (parameters, presets.getStateName(), presets.isDirty());
 
     createDials();
     createDriveModeHits();
@@ -156,7 +130,7 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
     presetWindow.reset();
     flows.reset();
     dialogs.reset();
-    presetBar = {};
+    presetBar.reset();
     moduleSwitches.clear();
     modeButtons.clear();
     magnitudeAttachment.reset();
@@ -164,11 +138,11 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
     eqSlider.reset();
     buttonAttachments.clear();
     boomSolo.reset();
-    globalPower.reset();
     eqLowSwitch.reset();
     eqHighSwitch.reset();
     driveModeHits.clear();
     dials.clear();
+    editPath.reset();
     Vexoran::Diagnostics::logLine ("editor members destroyed");
 }
 
@@ -197,7 +171,7 @@ void VexoranAudioProcessorEditor::createDriveModeHits()
         const auto& spec = L::driveModes[i];
         auto hit = std::make_unique<E::ModeHit> (spec.name, i);
         trackOwnEdit (*hit, P::distMode);
-        hit->onClick = [this, i] { writeFromClick (P::distMode, (float) i); };
+        hit->onClick = [this, i] { editPath->writeFromClick (P::distMode, (float) i); };
         addAndMakeVisible (*hit);
         mainLayout.add (spec.name, hit.get(), rect (spec.hit));
         driveModeHits.push_back (std::move (hit));
@@ -249,17 +223,11 @@ void VexoranAudioProcessorEditor::createSwitches()
     mainLayout.add (P::eqHighMode, eqHighSwitch.get(), rect (L::eqHighMode));
 
     boomSolo = std::make_unique<E::LedHitbox> (P::compBoomSolo);
-    globalPower = std::make_unique<E::LedHitbox> ("globalPowerButton");
-    const std::pair<E::LedHitbox*, const char*> leds[] = { { boomSolo.get(), P::compBoomSolo }, { globalPower.get(), P::bypass } };
-    for (auto [led, parameterID] : leds)
-    {
-        led->setTooltip (tooltipFor (led->getName().toRawUTF8()));
-        trackOwnEdit (*led, parameterID);
-        attach (*led, parameterID);
-        addAndMakeVisible (*led);
-    }
+    boomSolo->setTooltip (tooltipFor (P::compBoomSolo));
+    trackOwnEdit (*boomSolo, P::compBoomSolo);
+    attach (*boomSolo, P::compBoomSolo);
+    addAndMakeVisible (*boomSolo);
     mainLayout.add (P::compBoomSolo, boomSolo.get(), rect (L::compBoomSolo));
-    mainLayout.add ("globalPowerButton", globalPower.get(), rect (L::globalPowerButton));
 }
 
 void VexoranAudioProcessorEditor::createSliders()
@@ -271,7 +239,7 @@ void VexoranAudioProcessorEditor::createSliders()
     eqSlider->onPress = [this] (bool pressed)
     {
         for (auto id : { P::eqHpfFreq, P::eqLpfFreq })
-            pressed ? switchOn.beginOwnEdit (id) : switchOn.endOwnEdit (id);
+            pressed ? editPath->beginEdit (id) : editPath->endEdit (id);
     };
     eqSlider->onDragStart = [this] (E::EqRangeSlider::Handle handle)
     {
@@ -309,7 +277,7 @@ void VexoranAudioProcessorEditor::createModeButtons()
         mode.glow = { spec.glow.x, spec.glow.y, spec.glow.w, spec.glow.h };
         mode.button = std::make_unique<E::InvisibleHitButton> (name);
         trackOwnEdit (*mode.button, mode.parameterID);
-        mode.button->onClick = [this, id = mode.parameterID, value = mode.value] { writeFromClick (id, value); };
+        mode.button->onClick = [this, id = mode.parameterID, value = mode.value] { editPath->writeFromClick (id, value); };
         addAndMakeVisible (*mode.button);
         mainLayout.add (name, mode.button.get(), rect (spec.rect));
         modeButtons.push_back (std::move (mode));
@@ -326,7 +294,7 @@ void VexoranAudioProcessorEditor::createModuleSwitches()
         entry.button = std::make_unique<E::InvisibleHitButton> (module.titleLayout);
         trackOwnEdit (*entry.button, module.enableParameter);
         entry.button->onClick = [this, id = juce::String (module.enableParameter)]
-        { writeFromClick (id, raw (id.toRawUTF8()) > 0.5f ? 0.0f : 1.0f); };
+        { editPath->writeFromClick (id, raw (id.toRawUTF8()) > 0.5f ? 0.0f : 1.0f); };
         addAndMakeVisible (*entry.button);
         mainLayout.add (module.titleLayout, entry.button.get(), rect (L::moduleTitles[i].rect));
         moduleSwitches.push_back (std::move (entry));
@@ -351,20 +319,43 @@ void VexoranAudioProcessorEditor::listenToParameters()
 
 void VexoranAudioProcessorEditor::createPresetBar()
 {
-    for (size_t i = 0; i < presetBar.size(); ++i)
+    presetBar = std::make_unique<E::PresetBar> (*this, mainLayout, tooltipFor);
+    presetBar->onAction = [this] (E::ControlAction action) { runBarAction (action); };
+    presetBar->isAlternate = [this] (E::ControlAction action) { return action == E::ControlAction::abToggle && editPath->activeAb() == 1; };
+    presetBar->isEnabled = [this] (E::ControlAction action)
+    { return action == E::ControlAction::undo ? editPath->canUndo() : action != E::ControlAction::redo || editPath->canRedo(); };
+
+    for (const auto& row : E::barControls)
+        if (row.kind == E::ControlKind::parameterToggle)
+            if (auto* button = presetBar->find (row.action))
+            {
+                trackOwnEdit (*button, row.parameter);
+                buttonAttachments.push_back (
+                    std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, row.parameter, *button));
+            }
+}
+
+void VexoranAudioProcessorEditor::runBarAction (E::ControlAction action)
+{
+    switch (action)
     {
-        const auto& item = presetBarItems[i];
-        auto button = std::make_unique<E::InvisibleHitButton> (item.name);
-        button->setTooltip (tooltipFor (item.name));
-        addAndMakeVisible (*button);
-        mainLayout.add (item.name, button.get(), rect (item.rect));
-        presetBar[i] = std::move (button);
+        case E::ControlAction::openSettings: toggleSettingsWindow(); break;
+        case E::ControlAction::previousPreset: stepPreset (-1); break;
+        case E::ControlAction::browsePresets: openPresetBrowser(); break;
+        case E::ControlAction::nextPreset: stepPreset (1); break;
+        case E::ControlAction::savePreset: saveCurrentPreset(); break;
+        case E::ControlAction::undo: editPath->undo(); break;
+        case E::ControlAction::redo: editPath->redo(); break;
+        case E::ControlAction::abToggle: editPath->switchAb(); break;
+        case E::ControlAction::abCopy: editPath->copyAb(); break;
+        case E::ControlAction::power: break; // a parameter toggle: its attachment writes
     }
-    presetBar[0]->onClick = [this] { toggleSettingsWindow(); };
-    presetBar[1]->onClick = [this] { stepPreset (-1); };
-    presetBar[2]->onClick = [this] { openPresetBrowser(); };
-    presetBar[3]->onClick = [this] { stepPreset (1); };
-    presetBar[4]->onClick = [this] { saveCurrentPreset(); };
+}
+
+void VexoranAudioProcessorEditor::editPathChanged()
+{
+    // Undo and redo dim when there is nothing to do, and the A/B letters follow the live one.
+    requestRepaint (presetBar->facesArea (mainLayout, getWidth(), getHeight()));
 }
 
 void VexoranAudioProcessorEditor::applyLayoutOverrides()
@@ -406,28 +397,7 @@ void VexoranAudioProcessorEditor::setInitialSize()
 void VexoranAudioProcessorEditor::trackOwnEdit (juce::Component& control, const juce::String& parameterID)
 {
     if (auto* button = dynamic_cast<E::HitButton*> (&control))
-        button->onPress = [this, parameterID] (bool pressed)
-        { pressed ? switchOn.beginOwnEdit (parameterID) : switchOn.endOwnEdit (parameterID); };
-}
-
-void VexoranAudioProcessorEditor::writeWithGesture (const juce::String& parameterID, float normalisedValue)
-{
-    auto* parameter = parameters.getParameter (parameterID);
-    if (parameter == nullptr)
-        return;
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalisedValue));
-    parameter->endChangeGesture();
-}
-
-void VexoranAudioProcessorEditor::writeFromClick (const juce::String& parameterID, float plainValue)
-{
-    auto* parameter = parameters.getParameter (parameterID);
-    if (parameter == nullptr)
-        return;
-    switchOn.beginOwnEdit (parameterID);
-    writeWithGesture (parameterID, parameter->convertTo0to1 (plainValue));
-    switchOn.endOwnEdit (parameterID);
+        button->onPress = [this, parameterID] (bool pressed) { pressed ? editPath->beginEdit (parameterID) : editPath->endEdit (parameterID); };
 }
 
 void VexoranAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float)
@@ -448,9 +418,9 @@ void VexoranAudioProcessorEditor::applyOwedSwitchOns()
         selfWrite.store (true);
         for (int i = 0; i < (int) std::size (E::modules) && i < 32; ++i)
             if (((pending.modulesToWake >> i) & 1u) != 0 && raw (E::modules[i].enableParameter) < 0.5f)
-                writeWithGesture (E::modules[i].enableParameter, 1.0f);
+                editPath->writeConsequence (E::modules[i].enableParameter, 1.0f);
         if (pending.endBypass && raw (P::bypass) >= 0.5f)
-            writeWithGesture (P::bypass, 0.0f);
+            editPath->writeConsequence (P::bypass, 0.0f);
         selfWrite.store (false);
     }
     repaintWhatDepends (pending.changedParameters);
@@ -482,7 +452,7 @@ void VexoranAudioProcessorEditor::timerCallback()
     stepMeters();
     stepReels();
     syncEqSlider();
-    refreshHoverFlags();
+    refreshBarHover();
     refreshSettingsWindow (true);
     applyForcedModesOnce();
     stepValuePill();
@@ -541,18 +511,12 @@ void VexoranAudioProcessorEditor::syncEqSlider()
         eqSlider->syncFromParameters();
 }
 
-void VexoranAudioProcessorEditor::refreshHoverFlags()
+void VexoranAudioProcessorEditor::refreshBarHover()
 {
-    std::array<bool, numHoverFlags> flags {};
-    juce::Button* buttons[numHoverFlags] = { presetBar[0].get(), presetBar[1].get(), presetBar[2].get(),
-                                             presetBar[3].get(), presetBar[4].get(), globalPower.get() };
-    for (size_t i = 0; i < flags.size(); ++i)
-        flags[i] = switches.forceHover || (buttons[i] != nullptr && (buttons[i]->isOver() || buttons[i]->isDown()));
-
-    if (flags == hoverFlags)
+    if (! presetBar->refreshHover (switches.forceHover))
         return;
-    hoverFlags = flags;
-    requestRepaint (E::toBounds (rect (A::stackPlacements[A::stackTopBar].art), canvasW, canvasH, getWidth(), getHeight()));
+    requestRepaint (E::PresetBar::topBarArea (getWidth(), getHeight()));
+    requestRepaint (presetBar->facesArea (mainLayout, getWidth(), getHeight()));
 }
 
 void VexoranAudioProcessorEditor::applyForcedModesOnce()
@@ -595,7 +559,7 @@ void VexoranAudioProcessorEditor::stepValuePill()
 void VexoranAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 {
     const auto id = slider->getName();
-    switchOn.beginOwnEdit (id);
+    editPath->beginEdit (id);
     // A wheel step brackets its change like a drag, with no button held.
     const auto wheelStep = ! slider->isMouseButtonDown();
     pill.begin (id, slider, false, E::valueText (formatters, parameters, id, (float) slider->getValue()), now(), wheelStep);
@@ -610,7 +574,7 @@ void VexoranAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 
 void VexoranAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 {
-    switchOn.endOwnEdit (slider->getName());
+    editPath->endEdit (slider->getName());
     if (pill.getControl() == slider)
         pill.end (now());
 }
@@ -728,10 +692,7 @@ void VexoranAudioProcessorEditor::currentPresetChanged()
 
 void VexoranAudioProcessorEditor::stepPreset (int direction)
 {
-    if (direction < 0)
-        presets.loadPrevious();
-    else
-        presets.loadNext();
+    editPath->loadPreset ([this, direction] { direction < 0 ? presets.loadPrevious() : presets.loadNext(); });
 }
 
 void VexoranAudioProcessorEditor::saveCurrentPreset()
@@ -907,7 +868,7 @@ void VexoranAudioProcessorEditor::paint (juce::Graphics& g)
     paintLights (g, visual);
     paintEq (g, visual.bypassOn);
     paintMagnitudeKnob (g);
-    paintHoverHighlights (g);
+    presetBar->paint (g, art, mainLayout, getWidth(), getHeight());
     paintReels (g, visual);
     paintMeters (g, visual);
     paintTexts (g);
@@ -1007,35 +968,6 @@ void VexoranAudioProcessorEditor::paintMagnitudeKnob (juce::Graphics& g)
     const auto w = (float) knob.getWidth() * L::magnitudeKnobScale * (float) getWidth() / canvasW;
     const auto h = (float) knob.getHeight() * L::magnitudeKnobScale * (float) getHeight() / canvasH;
     drawStretched (g, knob, juce::Rectangle<float> (w, h).withCentre ({ box.getX() + v * box.getWidth(), box.getCentreY() }));
-}
-
-void VexoranAudioProcessorEditor::paintHoverHighlights (juce::Graphics& g)
-{
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    struct Highlight
-    {
-        HoverFlag flag;
-        A::DynamicImage image;
-        const char* layoutName; // null: drawn at its own art rectangle
-        A::DesignRect reference;
-    };
-    const Highlight highlights[] = {
-        { hoverSettings, A::dynamicSettingsHover, nullptr, {} },
-        { hoverPrevious, A::dynamicArrowLeftHover, nullptr, {} },
-        { hoverPresetName, A::dynamicPresetBarHover, "presetNameButton", L::presetBarHoverReference },
-        { hoverNext, A::dynamicArrowRightHover, "nextPresetButton", L::arrowRightHoverReference },
-        { hoverSave, A::dynamicSaveButtonHover, "savePresetButton", L::saveButtonHoverReference },
-        { hoverPower, A::dynamicGlobalOff, "globalPowerButton", L::globalOffHoverReference },
-    };
-
-    for (const auto& h : highlights)
-    {
-        if (! hoverFlags[(size_t) h.flag])
-            continue;
-        const auto sprite = art.getDynamicSprite (h.image);
-        const auto placed = h.layoutName != nullptr ? mappedArt (sprite.art, h.reference, mainLayout.find (h.layoutName)) : sprite.art;
-        drawStretched (g, sprite.image, E::toArea (placed, canvasW, canvasH, W, H));
-    }
 }
 
 void VexoranAudioProcessorEditor::paintReels (juce::Graphics& g, const A::VisualState& visual)

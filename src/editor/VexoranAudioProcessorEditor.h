@@ -2,11 +2,13 @@
 
 #include "editor/Controls.h"
 #include "editor/DialLookAndFeel.h"
+#include "editor/EditPath.h"
 #include "editor/EditorSwitches.h"
 #include "editor/EqRangeSlider.h"
 #include "editor/HoverHelp.h"
 #include "editor/LayoutRegistry.h"
 #include "editor/Meters.h"
+#include "editor/PresetBar.h"
 #include "editor/PresetFlows.h"
 #include "editor/SwitchOnRule.h"
 #include "editor/ValuePill.h"
@@ -95,6 +97,9 @@ public:
     /** Where the painted EQ handle of a corner stands, in editor pixels. */
     float eqHandleCentreX (bool highCorner) const;
 
+    /** Every write the window makes goes through this, and it keeps the undo history. */
+    Vexoran::Editor::EditPath& getEditPath() noexcept { return *editPath; }
+
     /** The preset browser, a hidden child until the preset name is clicked. */
     Vexoran::PresetWindow& getPresetWindow() noexcept { return *presetWindow; }
     /** The save and rename popup, a hidden child until Save or Rename asks for a name. */
@@ -168,17 +173,6 @@ private:
         int module = 0;
     };
 
-    enum HoverFlag
-    {
-        hoverSettings,
-        hoverPrevious,
-        hoverPresetName,
-        hoverNext,
-        hoverSave,
-        hoverPower,
-        numHoverFlags
-    };
-
     // Construction steps.
     void createDials();
     void createDriveModeHits();
@@ -194,10 +188,10 @@ private:
     void setInitialSize();
     std::optional<juce::Rectangle<int>> userAreaOfDisplay() const;
 
-    // Edits made by the window itself.
+    // Edits made by the window itself, all through the edit path.
     void trackOwnEdit (juce::Component& control, const juce::String& parameterID);
-    void writeFromClick (const juce::String& parameterID, float plainValue);
-    void writeWithGesture (const juce::String& parameterID, float normalisedValue);
+    void runBarAction (Vexoran::Editor::ControlAction action);
+    void editPathChanged();
 
     // Timer steps.
     void applyOwedSwitchOns();
@@ -205,7 +199,7 @@ private:
     void stepMeters();
     void stepReels();
     void syncEqSlider();
-    void refreshHoverFlags();
+    void refreshBarHover();
     void applyForcedModesOnce();
     void stepValuePill();
     void stepSavedNotice();
@@ -216,7 +210,6 @@ private:
     void paintMagnitudeKnob (juce::Graphics&);
     void placeMagnitudeSlider();
     void paintLights (juce::Graphics&, const Vexoran::Art::VisualState&);
-    void paintHoverHighlights (juce::Graphics&);
     void paintReels (juce::Graphics&, const Vexoran::Art::VisualState&);
     void paintMeters (juce::Graphics&, const Vexoran::Art::VisualState&);
     void paintTexts (juce::Graphics&);
@@ -288,19 +281,20 @@ private:
     std::vector<Dial> dials;
     std::vector<std::unique_ptr<Vexoran::Editor::ModeHit>> driveModeHits;
     std::unique_ptr<Vexoran::Editor::SwitchButton> eqLowSwitch, eqHighSwitch;
-    std::unique_ptr<Vexoran::Editor::LedHitbox> boomSolo, globalPower;
+    std::unique_ptr<Vexoran::Editor::LedHitbox> boomSolo;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<Vexoran::Editor::EqRangeSlider> eqSlider;
     std::unique_ptr<Vexoran::Editor::InvisibleSlider> magnitudeSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> magnitudeAttachment;
     std::vector<ModeButton> modeButtons;
     std::vector<ModuleSwitch> moduleSwitches;
-    std::array<std::unique_ptr<Vexoran::Editor::InvisibleHitButton>, 5> presetBar;
+    std::unique_ptr<Vexoran::Editor::PresetBar> presetBar;
     std::vector<juce::String> listenedParameters;
     std::vector<std::pair<const char*, std::atomic<float>*>> rawValues;
 
     // Shared with the threads that set parameters.
     Vexoran::Editor::SwitchOnRule switchOn;
+    std::unique_ptr<Vexoran::Editor::EditPath> editPath;
     std::atomic<bool> built { false }, tearingDown { false };
     std::atomic<bool> selfWrite { false };
 
@@ -328,7 +322,6 @@ private:
     void pointerLeft (juce::Component*);
     HoverTracker hoverTracker { *this };
 
-    std::array<bool, numHoverFlags> hoverFlags {};
     bool forcedModesApplied = false;
     std::unique_ptr<Vexoran::HostKeyCapture> hostKeyCapture;
     bool keyCaptureChecked = false;
