@@ -123,8 +123,8 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
 
     removeMouseListener (&hoverTracker);
     hostKeyCapture.reset();
-    updatePrompt.reset();
-    crashPrompt.reset();
+    updateFlow.reset();
+    crashOffer.reset();
     settingsWindow.reset();
     savePopup.reset();
     presetWindow.reset();
@@ -436,7 +436,7 @@ void VexoranAudioProcessorEditor::timerCallback()
     }
 
     startKeyCaptureIfNeeded();
-    collectUpdateCheckResult();
+    updateFlow->collectResult();
     collectFinishedImport();
     applyOwedSwitchOns();
     presets.handlePendingNotification();
@@ -448,7 +448,9 @@ void VexoranAudioProcessorEditor::timerCallback()
     if (! showing)
         return;
 
-    offerPromptsIfDue();
+    crashOffer->offerIfDue();
+    crashOffer->poll();
+    updateFlow->openPromptIfDue();
     stepMeters();
     stepReels();
     syncEqSlider();
@@ -659,7 +661,9 @@ void VexoranAudioProcessorEditor::resized()
 
     if (presetWindow != nullptr)
         presetWindow->setBounds (getLocalBounds());
-    for (auto* overlay : std::initializer_list<juce::Component*> { savePopup.get(), settingsWindow.get(), crashPrompt.get(), updatePrompt.get() })
+    for (auto* overlay : std::initializer_list<juce::Component*> { savePopup.get(), settingsWindow.get(),
+                                                                                    crashOffer != nullptr ? &crashOffer->getPrompt() : nullptr,
+                                                                                    updateFlow != nullptr ? &updateFlow->getPrompt() : nullptr })
         if (overlay != nullptr)
             overlay->setBounds (getLocalBounds());
 }

@@ -14,15 +14,13 @@
 #include "editor/ValuePill.h"
 #include "editor/ValueText.h"
 #include "editor/art/EditorArt.h"
-#include "diagnostics/CrashReporter.h"
-#include "editor/windows/CrashReportPrompt.h"
+#include "editor/CrashOffer.h"
+#include "editor/UpdateFlow.h"
 #include "editor/windows/PresetSavePopup.h"
 #include "editor/windows/PresetWindow.h"
 #include "editor/windows/SettingsWindow.h"
-#include "editor/windows/UpdatePrompt.h"
 #include "platform/HostKeyCapture.h"
 #include "presets/PresetManager.h"
-#include "update/UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -120,21 +118,14 @@ public:
 
     /** The settings window, the crash-report prompt and the update prompt: hidden children. */
     Vexoran::SettingsWindow& getSettingsWindow() noexcept { return *settingsWindow; }
-    Vexoran::CrashReportPrompt& getCrashPrompt() noexcept { return *crashPrompt; }
-    Vexoran::UpdatePrompt& getUpdatePrompt() noexcept { return *updatePrompt; }
+    Vexoran::CrashReportPrompt& getCrashPrompt() noexcept { return crashOffer->getPrompt(); }
+    Vexoran::UpdatePrompt& getUpdatePrompt() noexcept { return updateFlow->getPrompt(); }
 
-    using UpdateCheckContext = Vexoran::Update::UpdateCheckContext;
-
-    /** What the editor last learned from an update check. */
-    struct UpdateInfo
-    {
-        juce::String status, trustedUrl, latest, notes;
-        bool updateAvailable = false, knownIssue = false;
-    };
-    const UpdateInfo& getUpdateInfo() const noexcept { return updateInfo; }
+    using UpdateInfo = Vexoran::Editor::UpdateInfo;
+    const UpdateInfo& getUpdateInfo() const noexcept { return updateFlow->getInfo(); }
 
     /** Starts an update check unless one runs; a manual one never opens the update prompt. */
-    void startUpdateCheck (bool manual);
+    void startUpdateCheck (bool manual) { updateFlow->start (manual); }
 
     /** Opens the crash-report prompt for a diagnostics report the user asked for. */
     void openManualReport();
@@ -144,7 +135,7 @@ public:
     void setLinkOpenerForTesting (std::function<void (const juce::String&)> opener) { linkOpener = std::move (opener); }
 
     /** Judges the previous session as given instead of by the activity log. */
-    void setPreviousSessionForTesting (bool unclean, bool idle) { judgedSession = { true, unclean, idle }; }
+    void setPreviousSessionForTesting (bool unclean, bool idle) { crashOffer->setPreviousSession (unclean, idle); }
 
     /** Lets a test or a tool drive the timer by hand with its own clock (milliseconds). */
     void setClockForTesting (std::function<double()> clockMs) { clock = std::move (clockMs); }
@@ -230,9 +221,7 @@ private:
     void promptForRename (int index);
     void restoreSaveAction();
     void startKeyCaptureIfNeeded();
-    void collectUpdateCheckResult();
     void collectFinishedImport();
-    void offerPromptsIfDue();
     void refreshSettingsWindow (bool tick);
     bool isSettingsWindowVisible() const { return settingsWindow != nullptr && settingsWindow->isVisible(); }
     void createSettingsWindow();
@@ -242,16 +231,6 @@ private:
     void openPresetFolder();
     void showOverEditor (juce::Component& overlay);
     void giveSettingsArtTo (Vexoran::CrashReportPrompt& prompt);
-    // Crash reports.
-    void offerCrashReportIfDue();
-    void openCrashPrompt (bool afterCrash);
-    void sendReport (const juce::String& note);
-    void pollSendStatus();
-    void dismissCrashPrompt();
-    // Updates.
-    void openUpdatePromptIfDue();
-    void skipUpdate();
-    void stopUpdateCheck (int waitMs);
     bool isPresetBrowserVisible() const { return presetWindow != nullptr && presetWindow->isVisible(); }
     void createPresetWindow();
     void createSavePopup();
@@ -340,27 +319,12 @@ private:
 
     // Settings window, crash reports and updates.
     std::unique_ptr<Vexoran::SettingsWindow> settingsWindow;
-    std::unique_ptr<Vexoran::CrashReportPrompt> crashPrompt;
-    std::unique_ptr<Vexoran::UpdatePrompt> updatePrompt;
+    std::unique_ptr<Vexoran::Editor::CrashOffer> crashOffer;
+    std::unique_ptr<Vexoran::Editor::UpdateFlow> updateFlow;
     int settingsRefreshTicks = 0;
     std::function<void (const juce::String&)> linkOpener;
 
-    struct JudgedSession
-    {
-        bool given = false, unclean = false, idle = false;
-    };
-    JudgedSession judgedSession;
-    Vexoran::Diagnostics::CrashReporter crashReporter;
-    Vexoran::Diagnostics::ReportInfo pendingReport;
-    Vexoran::Diagnostics::SendState shownSendState = Vexoran::Diagnostics::SendState::idle;
-    bool crashPromptAfterCrash = false;
-    bool crashOfferDecided = false;
-
-    UpdateInfo updateInfo;
-    bool autoCheckStarted = false, updatePromptHandled = false, skipFileRead = false;
-    juce::String skippedVersion;
-    std::shared_ptr<Vexoran::Update::UpdateCheckContext> updateContext;
-    std::unique_ptr<Vexoran::Update::UpdateCheckThread> updateThread;
+    bool autoCheckStarted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexoranAudioProcessorEditor)
 };
