@@ -452,7 +452,6 @@ void VexoranAudioProcessorEditor::timerCallback()
     crashOffer->poll();
     updateFlow->openPromptIfDue();
     stepMeters();
-    stepReels();
     syncEqSlider();
     refreshBarHover();
     refreshSettingsWindow (true);
@@ -474,34 +473,13 @@ void VexoranAudioProcessorEditor::refreshVisualState()
 
 void VexoranAudioProcessorEditor::stepMeters()
 {
-    const auto W = (float) getWidth();
-    if (vu.step (audioProcessor.getOutputLevel()))
-        requestRepaint (E::VuMeter::geometry (area ("vu_pivot"), area ("vu_rest"), area ("vu_peak"), vu.shownLevel, W).repaintArea);
-
-    const auto active = raw (P::bypass) < 0.5f && raw (P::compEnabled) >= 0.5f && raw (P::compAmount) > 0.5f;
-    const auto gaugeArea = area ("compGauge");
-    if (gauge.step (active, audioProcessor.getGainReductionDb(), gaugeArea.getWidth()))
-        requestRepaint (gaugeArea.getSmallestIntegerContainer().expanded (1));
-}
-
-void VexoranAudioProcessorEditor::stepReels()
-{
-    const auto time = now();
-    reels.noteAudio (audioProcessor.getAudibleBlockCount(), time);
-    const auto turning = raw (P::bypass) < 0.5f && raw (P::tapeEnabled) >= 0.5f && art.isDynamicArtLoaded() && reels.hearsAudio (time);
-    if (! turning)
-    {
-        // Stopped: the frame on show is all the reels need until audio comes back.
-        nextReelFrame = {};
-        nextReelIndex = -1;
-    }
-    if (! reels.advance (turning, time))
-        return;
-
-    currentReelFrame = nextReelIndex == reels.frame && nextReelFrame.isValid() ? nextReelFrame : art.loadReelFrame (reels.frame, reelScale());
-    nextReelIndex = (reels.frame + 1) % E::TapeReels::numFrames;
-    nextReelFrame = art.loadReelFrame (nextReelIndex, reelScale());
-    requestRepaint (reelArea());
+    E::MeterDisplay::Readings readings;
+    readings.outputLevel = audioProcessor.getOutputLevel();
+    readings.reductionDb = audioProcessor.getGainReductionDb();
+    readings.audibleBlocks = audioProcessor.getAudibleBlockCount();
+    readings.compressorActive = raw (P::bypass) < 0.5f && raw (P::compEnabled) >= 0.5f && raw (P::compAmount) > 0.5f;
+    readings.reelsMayTurn = raw (P::bypass) < 0.5f && raw (P::tapeEnabled) >= 0.5f;
+    meters.step (readings, now(), mainLayout, art, getWidth(), getHeight(), [this] (juce::Rectangle<int> area) { requestRepaint (area); });
 }
 
 void VexoranAudioProcessorEditor::syncEqSlider()
@@ -836,17 +814,6 @@ void VexoranAudioProcessorEditor::repaintWhatDepends (uint64_t changedParameters
         requestRepaint (unionOf ({ "srBtn_8k", "srBtn_11k", "srBtn_16k", "srBtn_22k", "srBtn_44k", "bdBtn_4", "bdBtn_8", "bdBtn_12", "bdBtn_16" }));
 }
 
-float VexoranAudioProcessorEditor::reelScale() const
-{
-    // The tier the window's art was last loaded at, which knows the display's pixel scale.
-    return art.getStackScale() > 0.0f ? art.getStackScale() : A::artScale ((float) getWidth(), 1.0f);
-}
-
-juce::Rectangle<int> VexoranAudioProcessorEditor::reelArea() const
-{
-    return area ("tape_reels").getSmallestIntegerContainer().expanded (1);
-}
-
 void VexoranAudioProcessorEditor::requestRepaint (juce::Rectangle<int> region)
 {
     if (region.isEmpty())
@@ -873,8 +840,8 @@ void VexoranAudioProcessorEditor::paint (juce::Graphics& g)
     paintEq (g, visual.bypassOn);
     paintMagnitudeKnob (g);
     presetBar->paint (g, art, mainLayout, getWidth(), getHeight());
-    paintReels (g, visual);
-    paintMeters (g, visual);
+    meters.paintReels (g, visual, mainLayout, art, getWidth(), getHeight());
+    meters.paintMeters (g, visual, mainLayout, art, getWidth(), getHeight());
     paintTexts (g);
 }
 
@@ -972,47 +939,6 @@ void VexoranAudioProcessorEditor::paintMagnitudeKnob (juce::Graphics& g)
     const auto w = (float) knob.getWidth() * L::magnitudeKnobScale * (float) getWidth() / canvasW;
     const auto h = (float) knob.getHeight() * L::magnitudeKnobScale * (float) getHeight() / canvasH;
     drawStretched (g, knob, juce::Rectangle<float> (w, h).withCentre ({ box.getX() + v * box.getWidth(), box.getCentreY() }));
-}
-
-void VexoranAudioProcessorEditor::paintReels (juce::Graphics& g, const A::VisualState& visual)
-{
-    const auto box = area ("tape_reels");
-    if (! g.clipRegionIntersects (box.getSmallestIntegerContainer()))
-        return;
-
-    if (visual.bypassOn || ! visual.isModuleOn (A::moduleTape))
-    {
-        drawStretched (g, art.getDynamicImage (A::dynamicReelOff), box);
-        return;
-    }
-    if (currentReelFrame.isNull())
-        currentReelFrame = art.loadReelFrame (reels.frame, reelScale());
-    drawStretched (g, currentReelFrame, box);
-}
-
-void VexoranAudioProcessorEditor::paintMeters (juce::Graphics& g, const A::VisualState& visual)
-{
-    const auto W = (float) getWidth();
-    const auto needle = E::VuMeter::geometry (area ("vu_pivot"), area ("vu_rest"), area ("vu_peak"), vu.shownLevel, W);
-    if (g.clipRegionIntersects (needle.repaintArea))
-    {
-        juce::Path path;
-        path.addLineSegment ({ needle.pivot, needle.tip }, needle.thickness);
-        g.setColour (juce::Colour (0xFF1D1D1D));
-        g.fillPath (path);
-        drawStretched (g, art.getDynamicImage (A::dynamicModeLight), area ("vu_peak_light"), E::VuMeter::peakLightOpacity (vu.shownLevel));
-    }
-
-    if (visual.isModuleOn (A::moduleCompressor) && ! visual.bypassOn)
-    {
-        const auto gaugeArea = area ("compGauge");
-        const auto f = E::GainReductionGauge::fillFraction (gauge.shownReduction);
-        if (f > E::GainReductionGauge::minimumFill)
-        {
-            g.setColour (juce::Colour (0xB4DC3228));
-            g.fillRect (gaugeArea.withWidth (f * gaugeArea.getWidth()));
-        }
-    }
 }
 
 void VexoranAudioProcessorEditor::paintTexts (juce::Graphics& g)

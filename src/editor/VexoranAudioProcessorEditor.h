@@ -7,7 +7,7 @@
 #include "editor/EqRangeSlider.h"
 #include "editor/HoverHelp.h"
 #include "editor/LayoutRegistry.h"
-#include "editor/Meters.h"
+#include "editor/MeterDisplay.h"
 #include "editor/PresetBar.h"
 #include "editor/PresetFlows.h"
 #include "editor/SwitchOnRule.h"
@@ -81,9 +81,9 @@ public:
     int selectedModeButton (const char* parameterID) const;
     juce::Rectangle<int> getGlowRect (int modeButton) const { return modeButtons[(size_t) modeButton].glow; }
 
-    const Vexoran::Editor::VuMeter& getVuMeter() const noexcept { return vu; }
-    const Vexoran::Editor::GainReductionGauge& getGauge() const noexcept { return gauge; }
-    const Vexoran::Editor::TapeReels& getReels() const noexcept { return reels; }
+    const Vexoran::Editor::VuMeter& getVuMeter() const noexcept { return meters.vu; }
+    const Vexoran::Editor::GainReductionGauge& getGauge() const noexcept { return meters.gauge; }
+    const Vexoran::Editor::TapeReels& getReels() const noexcept { return meters.reels; }
     const Vexoran::Editor::ValuePill& getValuePill() const noexcept { return pill; }
     const Vexoran::Editor::HoverHelp& getHoverHelp() const noexcept { return hover; }
     const juce::String& getShownPresetName() const noexcept { return presetName; }
@@ -112,8 +112,8 @@ public:
     /** Puts the needle and the gauge at these values, as if the meters had settled there. */
     void setShownMetersForTesting (float level, float reductionDb)
     {
-        vu.shownLevel = level;
-        gauge.shownReduction = reductionDb;
+        meters.vu.shownLevel = level;
+        meters.gauge.shownReduction = reductionDb;
     }
 
     /** The settings window, the crash-report prompt and the update prompt: hidden children. */
@@ -188,7 +188,6 @@ private:
     void applyOwedSwitchOns();
     void refreshVisualState();
     void stepMeters();
-    void stepReels();
     void syncEqSlider();
     void refreshBarHover();
     void applyForcedModesOnce();
@@ -201,16 +200,12 @@ private:
     void paintMagnitudeKnob (juce::Graphics&);
     void placeMagnitudeSlider();
     void paintLights (juce::Graphics&, const Vexoran::Art::VisualState&);
-    void paintReels (juce::Graphics&, const Vexoran::Art::VisualState&);
-    void paintMeters (juce::Graphics&, const Vexoran::Art::VisualState&);
     void paintTexts (juce::Graphics&);
     void requestRepaint (juce::Rectangle<int> area);
     juce::Rectangle<float> area (const char* layoutName) const;
     juce::Rectangle<int> helpBarArea() const;
     juce::Rectangle<int> pillRepaintArea() const;
-    juce::Rectangle<int> reelArea() const;
     juce::Rectangle<int> eqArea() const;
-    float reelScale() const;
     void repaintWhatDepends (uint64_t changedParameters);
 
     // Places the windows of the preset browser, the save popup, the settings window, the
@@ -282,11 +277,7 @@ private:
 
     Vexoran::Editor::ValuePill pill;
     juce::Rectangle<int> lastPillArea;
-    Vexoran::Editor::VuMeter vu;
-    Vexoran::Editor::GainReductionGauge gauge;
-    Vexoran::Editor::TapeReels reels;
-    juce::Image currentReelFrame, nextReelFrame;
-    int nextReelIndex = -1;
+    Vexoran::Editor::MeterDisplay meters;
 
     // Hover help follows the pointer over every child. A listener of its own, not the editor:
     // a component listening to itself hears each of its own events twice.
