@@ -120,6 +120,12 @@ TEST_F (EditHistoryWindowTest, AbSwitchesAsOneHostGesturePerChangedParameterAndC
     EXPECT_EQ (setting(), edited);
     EXPECT_EQ (log->pattern ("distDrive"), "");
     EXPECT_EQ (log->pattern ("distEnabled"), "");
+
+    // The letters come from the art at the larger tier too.
+    rig->editor->setSize (1200, 1600);
+    pumpMessagesUntil ([this] { return rig->control ("abToggle").getWidth() > 90; }, 1000);
+    tick();
+    EXPECT_EQ (litLetter(), 1);
 }
 
 TEST_F (EditHistoryWindowTest, UndoAndRedoWalkADragAModuleSwitchAPresetLoadAndAnAbSwitchLeavingHostAutomationAlone)
