@@ -44,7 +44,7 @@ public:
         live setting over the other. Both are undo steps. */
     void switchAb();
     void copyAb();
-    int activeAb() const { return abCompare.get().active; }
+    int activeAb() const { return abCompare.activeLetter(); }
 
     bool canUndo() const noexcept { return history.canUndo(); }
     bool canRedo() const noexcept { return history.canRedo(); }

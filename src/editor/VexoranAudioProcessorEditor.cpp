@@ -66,6 +66,7 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     presets.addListener (this);
     editPath = std::make_unique<E::EditPath> (parameters, presets, p.getAbCompare(), switchOn);
     p.getAbCompare().initialiseFrom (parameters, presets.getStateName(), presets.isDirty());
+    shownAbLetter = editPath->activeAb();
 
     createDials();
     createDriveModeHits();
@@ -454,6 +455,7 @@ void VexoranAudioProcessorEditor::timerCallback()
     stepMeters();
     syncEqSlider();
     refreshBarHover();
+    refreshAbLetter();
     refreshSettingsWindow (true);
     applyForcedModesOnce();
     stepValuePill();
@@ -496,6 +498,16 @@ void VexoranAudioProcessorEditor::refreshBarHover()
     if (! presetBar->refreshHover (switches.forceHover))
         return;
     requestRepaint (E::PresetBar::topBarArea (getWidth(), getHeight()));
+    requestRepaint (presetBar->facesArea (mainLayout, getWidth(), getHeight()));
+}
+
+void VexoranAudioProcessorEditor::refreshAbLetter()
+{
+    // A host state load brings its own pair, and with it perhaps the other letter.
+    const auto letter = editPath->activeAb();
+    if (letter == shownAbLetter)
+        return;
+    shownAbLetter = letter;
     requestRepaint (presetBar->facesArea (mainLayout, getWidth(), getHeight()));
 }
 

@@ -190,6 +190,7 @@ private:
     void stepMeters();
     void syncEqSlider();
     void refreshBarHover();
+    void refreshAbLetter();
     void applyForcedModesOnce();
     void stepValuePill();
     void stepSavedNotice();
@@ -293,6 +294,7 @@ private:
     HoverTracker hoverTracker { *this };
 
     bool forcedModesApplied = false;
+    int shownAbLetter = 0;
     std::unique_ptr<Vexoran::HostKeyCapture> hostKeyCapture;
     bool keyCaptureChecked = false;
     juce::String presetName;

@@ -44,6 +44,12 @@ AbMark AbCompare::get() const
     return mark;
 }
 
+int AbCompare::activeLetter() const
+{
+    const juce::ScopedLock hold (lock);
+    return mark.active;
+}
+
 void AbCompare::set (const AbMark& newMark)
 {
     const juce::ScopedLock hold (lock);

@@ -28,6 +28,8 @@ public:
     void initialiseFrom (const juce::AudioProcessorValueTreeState& parameters, const juce::String& presetName, bool presetDirty);
 
     AbMark get() const;
+    /** The live letter alone (0: A, 1: B), for a window that draws it each tick. */
+    int activeLetter() const;
     void set (const AbMark& mark);
 
     /** Adds the pair to a state tree about to be written, as root attributes (nothing before

@@ -210,3 +210,26 @@ TEST_F (EditHistoryWindowTest, UndoAndRedoWalkADragAModuleSwitchAPresetLoadAndAn
     EXPECT_FALSE (rig->editor->getEditPath().canRedo());
 }
 } // namespace
+
+namespace
+{
+TEST_F (EditHistoryWindowTest, AHostStateWithBLiveShowsBWhileTheWindowIsOpen)
+{
+    VexoranAudioProcessor other;
+    other.getAbCompare().initialiseFrom (other.getParameters(), {}, false);
+    auto mark = other.getAbCompare().get();
+    mark.active = 1;
+    other.getAbCompare().set (mark);
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+
+    ASSERT_EQ (litLetter(), 0);
+    tick();
+    rig->editor->takeRepaintLog();
+    rig->processor->setStateInformation (state.getData(), (int) state.getSize());
+    tick();
+    EXPECT_TRUE (rig->editor->takeRepaintLog().intersects (rig->control ("abToggle").getBounds())) << "the letter on screen follows";
+    EXPECT_EQ (litLetter(), 1);
+    EXPECT_FALSE (rig->editor->getEditPath().canUndo()) << "a host state is not the window's edit";
+}
+} // namespace
