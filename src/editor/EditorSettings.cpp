@@ -84,9 +84,9 @@ Vexoran::SettingsWindow::Model VexoranAudioProcessorEditor::settingsModel() cons
     Vexoran::SettingsWindow::Model model;
     model.version = D::Texts::productVersion;
     model.scalePercent = Vexoran::SettingsWindow::scalePercentForWidth (getWidth());
-    model.updateStatus = updateInfo.status;
-    model.downloadUrl = updateInfo.trustedUrl;
-    model.knownIssue = updateInfo.knownIssue;
+    model.updateStatus = getUpdateInfo().status;
+    model.downloadUrl = getUpdateInfo().trustedUrl;
+    model.knownIssue = getUpdateInfo().knownIssue;
     model.crashReportsOn = D::readConsent() != D::ConsentChoice::never;
     model.creditName = SupportLinks::creditName;
     return model;
@@ -128,4 +128,45 @@ void VexoranAudioProcessorEditor::openLink (const juce::String& link)
         linkOpener (link);
     else
         juce::URL (link).launchInDefaultBrowser();
+}
+
+//==============================================================================
+// The crash offer and the update flow are classes of their own; the window gives them their
+// place over it, the settings art and the link opener.
+void VexoranAudioProcessorEditor::createPrompts()
+{
+    crashOffer = std::make_unique<Vexoran::Editor::CrashOffer> (
+        *this, Vexoran::Editor::CrashOffer::Window { [this] (juce::Component& c) { showOverEditor (c); },
+                                                     [this] (Vexoran::CrashReportPrompt& p) { giveSettingsArtTo (p); } });
+    updateFlow = std::make_unique<Vexoran::Editor::UpdateFlow> (
+        *this, Vexoran::Editor::UpdateFlow::Window { [this] (juce::Component& c) { showOverEditor (c); },
+                                                     [this] (const juce::String& link) { openLink (link); },
+                                                     [this] (bool resultArrived)
+                                                     {
+                                                         refreshSettingsWindow (false);
+                                                         if (resultArrived)
+                                                             repaint();
+                                                     },
+                                                     [this] { return crashOffer->isShowing() || isSettingsWindowVisible(); } });
+}
+
+void VexoranAudioProcessorEditor::showOverEditor (juce::Component& overlay)
+{
+    overlay.setBounds (getLocalBounds());
+    overlay.setVisible (true);
+    overlay.toFront (true);
+}
+
+void VexoranAudioProcessorEditor::giveSettingsArtTo (Vexoran::CrashReportPrompt& prompt)
+{
+    if (! art.isSettingsArtLoaded())
+        art.loadSettingsArt (art.getStackScale() > 0.0f ? art.getStackScale() : Vexoran::Art::artScale ((float) getWidth(), 1.0f));
+    prompt.setArt (art.getSettingsImage ("settings_bg.png"), art.getSettingsImage ("closebutton.png"));
+}
+
+void VexoranAudioProcessorEditor::openManualReport()
+{
+    if (settingsWindow != nullptr)
+        settingsWindow->setVisible (false);
+    crashOffer->openManual();
 }

@@ -56,11 +56,7 @@ struct Access
     {
         editor.hover.enter (&control);
 
-        const juce::Component* barButtons[] = { editor.presetBar[0].get(), editor.presetBar[1].get(), editor.presetBar[2].get(),
-                                                editor.presetBar[3].get(), editor.presetBar[4].get(), editor.globalPower.get() };
-        for (size_t i = 0; i < std::size (barButtons); ++i)
-            if (barButtons[i] == &control)
-                editor.hoverFlags[i] = true;
+        editor.presetBar->showHovered (control);
 
         // A dial or the EQ shows its value as if it were being dragged.
         const auto startPill = [&] (const juce::String& id, bool onEq, float value)

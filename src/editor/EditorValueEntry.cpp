@@ -49,13 +49,6 @@ void VexoranAudioProcessorEditor::openParameterMenu (const juce::String& paramet
 
 void VexoranAudioProcessorEditor::writeParameterFromWindow (const juce::String& parameterID, float plainValue)
 {
-    auto* parameter = parameters.getParameter (parameterID);
-    if (parameter == nullptr)
-        return;
-    // The window's own edit, as a drag is: it wakes a sleeping module and ends bypass.
-    switchOn.beginOwnEdit (parameterID);
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    parameter->endChangeGesture();
-    switchOn.endOwnEdit (parameterID);
+    // As a drag is: one undo step, and it wakes a sleeping module and ends bypass.
+    editPath->writeTyped (parameterID, plainValue);
 }

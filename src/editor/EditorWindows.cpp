@@ -1,7 +1,7 @@
 // The editor's hosted windows and the workers they start: the preset browser and the save and
 // rename popup with the preset actions behind them, the host key capture, and the stopping of
-// every worker at close (the settings window and the prompts live in EditorSettings.cpp and
-// EditorPrompts.cpp).
+// every worker at close (the settings window and the prompts' place live in EditorSettings.cpp,
+// the prompts themselves in CrashOffer and UpdateFlow).
 
 #include "editor/VexoranAudioProcessorEditor.h"
 
@@ -30,7 +30,7 @@ void VexoranAudioProcessorEditor::createPresetWindow()
 
     browser.onLoad = [this] (int index)
     {
-        flows->loadPreset (index);
+        editPath->loadPreset ([this, index] { flows->loadPreset (index); });
         presetWindow->refresh();
         presetWindow->repaint();
     };
@@ -142,8 +142,8 @@ void VexoranAudioProcessorEditor::stopWorkers (const Vexoran::Editor::WaitBudget
     // Each worker is cancelled first and then waited for within what is left of one budget, so
     // a hanging server delays the host's close by the budget at most; a thread that does not
     // stop in time goes to the orphaned-thread registry.
-    stopUpdateCheck (budget.remainingMs());
-    crashReporter.teardown (budget.remainingMs());
+    updateFlow->stop (budget.remainingMs());
+    crashOffer->teardown (budget.remainingMs());
     presets.stopImportJob();
     art.stopWorker (budget.remainingMs());
 }

@@ -68,6 +68,10 @@ inline constexpr HoverText hoverTexts[] = {
     { "presetNameButton", "Current Preset - click to browse the full preset list" },
     { "nextPresetButton", "Next Preset - step forward through the preset list" },
     { "savePresetButton", "Save Preset - overwrite the current user preset, or save as new" },
+    { "undoButton", "Undo - take back the window's last edit (host automation is left alone)" },
+    { "redoButton", "Redo - make the edit you took back again" },
+    { "abToggle", "A/B - switch between two complete settings; the lit letter is the one you hear" },
+    { "abCopy", "Copy - copy the setting you hear over the other one" },
 };
 
 // Tooltips of the controls that carry one (dials by parameter ID, others by layout name).

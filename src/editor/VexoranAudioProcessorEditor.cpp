@@ -35,38 +35,10 @@ const char* tooltipFor (const char* key)
     return text != nullptr ? text : "";
 }
 
-void drawStretched (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> box, float opacity = 1.0f)
-{
-    if (image.isNull() || box.isEmpty() || opacity <= 0.0f)
-        return;
-    g.setOpacity (juce::jmin (1.0f, opacity));
-    g.drawImage (image, box, juce::RectanglePlacement::stretchToFit);
-    g.setOpacity (1.0f);
-}
-
-// Preset-bar hit areas: layout name, and the hover image each one lights.
-struct PresetBarItem
-{
-    const char* name;
-    A::DesignRect rect;
-};
-
-constexpr PresetBarItem presetBarItems[] = {
-    { "settingsButton", L::settingsButton },     { "prevPresetButton", L::prevPresetButton },
-    { "presetNameButton", L::presetNameButton }, { "nextPresetButton", L::nextPresetButton },
-    { "savePresetButton", L::savePresetButton },
-};
+using Vexoran::Editor::drawStretched;
+using Vexoran::Editor::mappedArt;
 
 double systemClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
-
-/** Art drawn for a control at its built-in place (`reference`), moved and stretched with the
-    control to where the layout puts it now (`current`), in design units. */
-juce::Rectangle<float> mappedArt (juce::Rectangle<float> art, A::DesignRect reference, juce::Rectangle<float> current)
-{
-    const auto kx = current.getWidth() / reference.w, ky = current.getHeight() / reference.h;
-    return { current.getX() + (art.getX() - reference.x) * kx, current.getY() + (art.getY() - reference.y) * ky, art.getWidth() * kx,
-             art.getHeight() * ky };
-}
 } // namespace
 
 //==============================================================================
@@ -92,6 +64,9 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     setLookAndFeel (dialLaf.get());
 
     presets.addListener (this);
+    editPath = std::make_unique<E::EditPath> (parameters, presets, p.getAbCompare(), switchOn);
+    p.getAbCompare().initialiseFrom (parameters, presets.getStateName(), presets.isDirty());
+    shownAbLetter = editPath->activeAb();
 
     createDials();
     createDriveModeHits();
@@ -151,14 +126,14 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
     removeMouseListener (&hoverTracker);
     hostKeyCapture.reset();
     parameterMenu.reset();
-    updatePrompt.reset();
-    crashPrompt.reset();
+    updateFlow.reset();
+    crashOffer.reset();
     settingsWindow.reset();
     savePopup.reset();
     presetWindow.reset();
     flows.reset();
     dialogs.reset();
-    presetBar = {};
+    presetBar.reset();
     moduleSwitches.clear();
     modeButtons.clear();
     magnitudeAttachment.reset();
@@ -166,11 +141,11 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
     eqSlider.reset();
     buttonAttachments.clear();
     boomSolo.reset();
-    globalPower.reset();
     eqLowSwitch.reset();
     eqHighSwitch.reset();
     driveModeHits.clear();
     dials.clear();
+    editPath.reset();
     Vexoran::Diagnostics::logLine ("editor members destroyed");
 }
 
@@ -199,7 +174,7 @@ void VexoranAudioProcessorEditor::createDriveModeHits()
         const auto& spec = L::driveModes[i];
         auto hit = std::make_unique<E::ModeHit> (spec.name, i);
         trackOwnEdit (*hit, P::distMode);
-        hit->onClick = [this, i] { writeFromClick (P::distMode, (float) i); };
+        hit->onClick = [this, i] { editPath->writeFromClick (P::distMode, (float) i); };
         addAndMakeVisible (*hit);
         mainLayout.add (spec.name, hit.get(), rect (spec.hit));
         driveModeHits.push_back (std::move (hit));
@@ -251,17 +226,11 @@ void VexoranAudioProcessorEditor::createSwitches()
     mainLayout.add (P::eqHighMode, eqHighSwitch.get(), rect (L::eqHighMode));
 
     boomSolo = std::make_unique<E::LedHitbox> (P::compBoomSolo);
-    globalPower = std::make_unique<E::LedHitbox> ("globalPowerButton");
-    const std::pair<E::LedHitbox*, const char*> leds[] = { { boomSolo.get(), P::compBoomSolo }, { globalPower.get(), P::bypass } };
-    for (auto [led, parameterID] : leds)
-    {
-        led->setTooltip (tooltipFor (led->getName().toRawUTF8()));
-        trackOwnEdit (*led, parameterID);
-        attach (*led, parameterID);
-        addAndMakeVisible (*led);
-    }
+    boomSolo->setTooltip (tooltipFor (P::compBoomSolo));
+    trackOwnEdit (*boomSolo, P::compBoomSolo);
+    attach (*boomSolo, P::compBoomSolo);
+    addAndMakeVisible (*boomSolo);
     mainLayout.add (P::compBoomSolo, boomSolo.get(), rect (L::compBoomSolo));
-    mainLayout.add ("globalPowerButton", globalPower.get(), rect (L::globalPowerButton));
 }
 
 void VexoranAudioProcessorEditor::createSliders()
@@ -273,7 +242,7 @@ void VexoranAudioProcessorEditor::createSliders()
     eqSlider->onPress = [this] (bool pressed)
     {
         for (auto id : { P::eqHpfFreq, P::eqLpfFreq })
-            pressed ? switchOn.beginOwnEdit (id) : switchOn.endOwnEdit (id);
+            pressed ? editPath->beginEdit (id) : editPath->endEdit (id);
     };
     eqSlider->onDragStart = [this] (E::EqRangeSlider::Handle handle)
     {
@@ -311,7 +280,7 @@ void VexoranAudioProcessorEditor::createModeButtons()
         mode.glow = { spec.glow.x, spec.glow.y, spec.glow.w, spec.glow.h };
         mode.button = std::make_unique<E::InvisibleHitButton> (name);
         trackOwnEdit (*mode.button, mode.parameterID);
-        mode.button->onClick = [this, id = mode.parameterID, value = mode.value] { writeFromClick (id, value); };
+        mode.button->onClick = [this, id = mode.parameterID, value = mode.value] { editPath->writeFromClick (id, value); };
         addAndMakeVisible (*mode.button);
         mainLayout.add (name, mode.button.get(), rect (spec.rect));
         modeButtons.push_back (std::move (mode));
@@ -328,7 +297,7 @@ void VexoranAudioProcessorEditor::createModuleSwitches()
         entry.button = std::make_unique<E::InvisibleHitButton> (module.titleLayout);
         trackOwnEdit (*entry.button, module.enableParameter);
         entry.button->onClick = [this, id = juce::String (module.enableParameter)]
-        { writeFromClick (id, raw (id.toRawUTF8()) > 0.5f ? 0.0f : 1.0f); };
+        { editPath->writeFromClick (id, raw (id.toRawUTF8()) > 0.5f ? 0.0f : 1.0f); };
         addAndMakeVisible (*entry.button);
         mainLayout.add (module.titleLayout, entry.button.get(), rect (L::moduleTitles[i].rect));
         moduleSwitches.push_back (std::move (entry));
@@ -353,20 +322,43 @@ void VexoranAudioProcessorEditor::listenToParameters()
 
 void VexoranAudioProcessorEditor::createPresetBar()
 {
-    for (size_t i = 0; i < presetBar.size(); ++i)
+    presetBar = std::make_unique<E::PresetBar> (*this, mainLayout, tooltipFor);
+    presetBar->onAction = [this] (E::ControlAction action) { runBarAction (action); };
+    presetBar->isAlternate = [this] (E::ControlAction action) { return action == E::ControlAction::abToggle && editPath->activeAb() == 1; };
+    presetBar->isEnabled = [this] (E::ControlAction action)
+    { return action == E::ControlAction::undo ? editPath->canUndo() : action != E::ControlAction::redo || editPath->canRedo(); };
+
+    for (const auto& row : E::barControls)
+        if (row.kind == E::ControlKind::parameterToggle)
+            if (auto* button = presetBar->find (row.action))
+            {
+                trackOwnEdit (*button, row.parameter);
+                buttonAttachments.push_back (
+                    std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, row.parameter, *button));
+            }
+}
+
+void VexoranAudioProcessorEditor::runBarAction (E::ControlAction action)
+{
+    switch (action)
     {
-        const auto& item = presetBarItems[i];
-        auto button = std::make_unique<E::InvisibleHitButton> (item.name);
-        button->setTooltip (tooltipFor (item.name));
-        addAndMakeVisible (*button);
-        mainLayout.add (item.name, button.get(), rect (item.rect));
-        presetBar[i] = std::move (button);
+        case E::ControlAction::openSettings: toggleSettingsWindow(); break;
+        case E::ControlAction::previousPreset: stepPreset (-1); break;
+        case E::ControlAction::browsePresets: openPresetBrowser(); break;
+        case E::ControlAction::nextPreset: stepPreset (1); break;
+        case E::ControlAction::savePreset: saveCurrentPreset(); break;
+        case E::ControlAction::undo: editPath->undo(); break;
+        case E::ControlAction::redo: editPath->redo(); break;
+        case E::ControlAction::abToggle: editPath->switchAb(); break;
+        case E::ControlAction::abCopy: editPath->copyAb(); break;
+        case E::ControlAction::power: break; // a parameter toggle: its attachment writes
     }
-    presetBar[0]->onClick = [this] { toggleSettingsWindow(); };
-    presetBar[1]->onClick = [this] { stepPreset (-1); };
-    presetBar[2]->onClick = [this] { openPresetBrowser(); };
-    presetBar[3]->onClick = [this] { stepPreset (1); };
-    presetBar[4]->onClick = [this] { saveCurrentPreset(); };
+}
+
+void VexoranAudioProcessorEditor::editPathChanged()
+{
+    // Undo and redo dim when there is nothing to do, and the A/B letters follow the live one.
+    requestRepaint (presetBar->facesArea (mainLayout, getWidth(), getHeight()));
 }
 
 void VexoranAudioProcessorEditor::applyLayoutOverrides()
@@ -408,28 +400,7 @@ void VexoranAudioProcessorEditor::setInitialSize()
 void VexoranAudioProcessorEditor::trackOwnEdit (juce::Component& control, const juce::String& parameterID)
 {
     if (auto* button = dynamic_cast<E::HitButton*> (&control))
-        button->onPress = [this, parameterID] (bool pressed)
-        { pressed ? switchOn.beginOwnEdit (parameterID) : switchOn.endOwnEdit (parameterID); };
-}
-
-void VexoranAudioProcessorEditor::writeWithGesture (const juce::String& parameterID, float normalisedValue)
-{
-    auto* parameter = parameters.getParameter (parameterID);
-    if (parameter == nullptr)
-        return;
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalisedValue));
-    parameter->endChangeGesture();
-}
-
-void VexoranAudioProcessorEditor::writeFromClick (const juce::String& parameterID, float plainValue)
-{
-    auto* parameter = parameters.getParameter (parameterID);
-    if (parameter == nullptr)
-        return;
-    switchOn.beginOwnEdit (parameterID);
-    writeWithGesture (parameterID, parameter->convertTo0to1 (plainValue));
-    switchOn.endOwnEdit (parameterID);
+        button->onPress = [this, parameterID] (bool pressed) { pressed ? editPath->beginEdit (parameterID) : editPath->endEdit (parameterID); };
 }
 
 void VexoranAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float)
@@ -450,9 +421,9 @@ void VexoranAudioProcessorEditor::applyOwedSwitchOns()
         selfWrite.store (true);
         for (int i = 0; i < (int) std::size (E::modules) && i < 32; ++i)
             if (((pending.modulesToWake >> i) & 1u) != 0 && raw (E::modules[i].enableParameter) < 0.5f)
-                writeWithGesture (E::modules[i].enableParameter, 1.0f);
+                editPath->writeConsequence (E::modules[i].enableParameter, 1.0f);
         if (pending.endBypass && raw (P::bypass) >= 0.5f)
-            writeWithGesture (P::bypass, 0.0f);
+            editPath->writeConsequence (P::bypass, 0.0f);
         selfWrite.store (false);
     }
     repaintWhatDepends (pending.changedParameters);
@@ -468,7 +439,7 @@ void VexoranAudioProcessorEditor::timerCallback()
     }
 
     startKeyCaptureIfNeeded();
-    collectUpdateCheckResult();
+    updateFlow->collectResult();
     collectFinishedImport();
     applyOwedSwitchOns();
     presets.handlePendingNotification();
@@ -480,11 +451,13 @@ void VexoranAudioProcessorEditor::timerCallback()
     if (! showing)
         return;
 
-    offerPromptsIfDue();
+    crashOffer->offerIfDue();
+    crashOffer->poll();
+    updateFlow->openPromptIfDue();
     stepMeters();
-    stepReels();
     syncEqSlider();
-    refreshHoverFlags();
+    refreshBarHover();
+    refreshAbLetter();
     refreshSettingsWindow (true);
     applyForcedModesOnce();
     stepValuePill();
@@ -504,34 +477,13 @@ void VexoranAudioProcessorEditor::refreshVisualState()
 
 void VexoranAudioProcessorEditor::stepMeters()
 {
-    const auto W = (float) getWidth();
-    if (vu.step (audioProcessor.getOutputLevel()))
-        requestRepaint (E::VuMeter::geometry (area ("vu_pivot"), area ("vu_rest"), area ("vu_peak"), vu.shownLevel, W).repaintArea);
-
-    const auto active = raw (P::bypass) < 0.5f && raw (P::compEnabled) >= 0.5f && raw (P::compAmount) > 0.5f;
-    const auto gaugeArea = area ("compGauge");
-    if (gauge.step (active, audioProcessor.getGainReductionDb(), gaugeArea.getWidth()))
-        requestRepaint (gaugeArea.getSmallestIntegerContainer().expanded (1));
-}
-
-void VexoranAudioProcessorEditor::stepReels()
-{
-    const auto time = now();
-    reels.noteAudio (audioProcessor.getAudibleBlockCount(), time);
-    const auto turning = raw (P::bypass) < 0.5f && raw (P::tapeEnabled) >= 0.5f && art.isDynamicArtLoaded() && reels.hearsAudio (time);
-    if (! turning)
-    {
-        // Stopped: the frame on show is all the reels need until audio comes back.
-        nextReelFrame = {};
-        nextReelIndex = -1;
-    }
-    if (! reels.advance (turning, time))
-        return;
-
-    currentReelFrame = nextReelIndex == reels.frame && nextReelFrame.isValid() ? nextReelFrame : art.loadReelFrame (reels.frame, reelScale());
-    nextReelIndex = (reels.frame + 1) % E::TapeReels::numFrames;
-    nextReelFrame = art.loadReelFrame (nextReelIndex, reelScale());
-    requestRepaint (reelArea());
+    E::MeterDisplay::Readings readings;
+    readings.outputLevel = audioProcessor.getOutputLevel();
+    readings.reductionDb = audioProcessor.getGainReductionDb();
+    readings.audibleBlocks = audioProcessor.getAudibleBlockCount();
+    readings.compressorActive = raw (P::bypass) < 0.5f && raw (P::compEnabled) >= 0.5f && raw (P::compAmount) > 0.5f;
+    readings.reelsMayTurn = raw (P::bypass) < 0.5f && raw (P::tapeEnabled) >= 0.5f;
+    meters.step (readings, now(), mainLayout, art, getWidth(), getHeight(), [this] (juce::Rectangle<int> area) { requestRepaint (area); });
 }
 
 void VexoranAudioProcessorEditor::syncEqSlider()
@@ -543,18 +495,22 @@ void VexoranAudioProcessorEditor::syncEqSlider()
         eqSlider->syncFromParameters();
 }
 
-void VexoranAudioProcessorEditor::refreshHoverFlags()
+void VexoranAudioProcessorEditor::refreshBarHover()
 {
-    std::array<bool, numHoverFlags> flags {};
-    juce::Button* buttons[numHoverFlags] = { presetBar[0].get(), presetBar[1].get(), presetBar[2].get(),
-                                             presetBar[3].get(), presetBar[4].get(), globalPower.get() };
-    for (size_t i = 0; i < flags.size(); ++i)
-        flags[i] = switches.forceHover || (buttons[i] != nullptr && (buttons[i]->isOver() || buttons[i]->isDown()));
-
-    if (flags == hoverFlags)
+    if (! presetBar->refreshHover (switches.forceHover))
         return;
-    hoverFlags = flags;
-    requestRepaint (E::toBounds (rect (A::stackPlacements[A::stackTopBar].art), canvasW, canvasH, getWidth(), getHeight()));
+    requestRepaint (E::PresetBar::topBarArea (getWidth(), getHeight()));
+    requestRepaint (presetBar->facesArea (mainLayout, getWidth(), getHeight()));
+}
+
+void VexoranAudioProcessorEditor::refreshAbLetter()
+{
+    // A host state load brings its own pair, and with it perhaps the other letter.
+    const auto letter = editPath->activeAb();
+    if (letter == shownAbLetter)
+        return;
+    shownAbLetter = letter;
+    requestRepaint (presetBar->facesArea (mainLayout, getWidth(), getHeight()));
 }
 
 void VexoranAudioProcessorEditor::applyForcedModesOnce()
@@ -597,7 +553,7 @@ void VexoranAudioProcessorEditor::stepValuePill()
 void VexoranAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 {
     const auto id = slider->getName();
-    switchOn.beginOwnEdit (id);
+    editPath->beginEdit (id);
     // A wheel step brackets its change like a drag, with no button held.
     const auto wheelStep = ! slider->isMouseButtonDown();
     pill.begin (id, slider, false, E::valueText (formatters, parameters, id, (float) slider->getValue()), now(), wheelStep);
@@ -612,7 +568,7 @@ void VexoranAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 
 void VexoranAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 {
-    switchOn.endOwnEdit (slider->getName());
+    editPath->endEdit (slider->getName());
     if (pill.getControl() == slider)
         pill.end (now());
 }
@@ -699,7 +655,9 @@ void VexoranAudioProcessorEditor::resized()
 
     if (presetWindow != nullptr)
         presetWindow->setBounds (getLocalBounds());
-    for (auto* overlay : std::initializer_list<juce::Component*> { savePopup.get(), settingsWindow.get(), crashPrompt.get(), updatePrompt.get() })
+    for (auto* overlay : std::initializer_list<juce::Component*> { savePopup.get(), settingsWindow.get(),
+                                                                                    crashOffer != nullptr ? &crashOffer->getPrompt() : nullptr,
+                                                                                    updateFlow != nullptr ? &updateFlow->getPrompt() : nullptr })
         if (overlay != nullptr)
             overlay->setBounds (getLocalBounds());
 }
@@ -732,10 +690,7 @@ void VexoranAudioProcessorEditor::currentPresetChanged()
 
 void VexoranAudioProcessorEditor::stepPreset (int direction)
 {
-    if (direction < 0)
-        presets.loadPrevious();
-    else
-        presets.loadNext();
+    editPath->loadPreset ([this, direction] { direction < 0 ? presets.loadPrevious() : presets.loadNext(); });
 }
 
 void VexoranAudioProcessorEditor::saveCurrentPreset()
@@ -875,17 +830,6 @@ void VexoranAudioProcessorEditor::repaintWhatDepends (uint64_t changedParameters
         requestRepaint (unionOf ({ "srBtn_8k", "srBtn_11k", "srBtn_16k", "srBtn_22k", "srBtn_44k", "bdBtn_4", "bdBtn_8", "bdBtn_12", "bdBtn_16" }));
 }
 
-float VexoranAudioProcessorEditor::reelScale() const
-{
-    // The tier the window's art was last loaded at, which knows the display's pixel scale.
-    return art.getStackScale() > 0.0f ? art.getStackScale() : A::artScale ((float) getWidth(), 1.0f);
-}
-
-juce::Rectangle<int> VexoranAudioProcessorEditor::reelArea() const
-{
-    return area ("tape_reels").getSmallestIntegerContainer().expanded (1);
-}
-
 void VexoranAudioProcessorEditor::requestRepaint (juce::Rectangle<int> region)
 {
     if (region.isEmpty())
@@ -911,9 +855,9 @@ void VexoranAudioProcessorEditor::paint (juce::Graphics& g)
     paintLights (g, visual);
     paintEq (g, visual.bypassOn);
     paintMagnitudeKnob (g);
-    paintHoverHighlights (g);
-    paintReels (g, visual);
-    paintMeters (g, visual);
+    presetBar->paint (g, art, mainLayout, getWidth(), getHeight());
+    meters.paintReels (g, visual, mainLayout, art, getWidth(), getHeight());
+    meters.paintMeters (g, visual, mainLayout, art, getWidth(), getHeight());
     paintTexts (g);
 }
 
@@ -1011,76 +955,6 @@ void VexoranAudioProcessorEditor::paintMagnitudeKnob (juce::Graphics& g)
     const auto w = (float) knob.getWidth() * L::magnitudeKnobScale * (float) getWidth() / canvasW;
     const auto h = (float) knob.getHeight() * L::magnitudeKnobScale * (float) getHeight() / canvasH;
     drawStretched (g, knob, juce::Rectangle<float> (w, h).withCentre ({ box.getX() + v * box.getWidth(), box.getCentreY() }));
-}
-
-void VexoranAudioProcessorEditor::paintHoverHighlights (juce::Graphics& g)
-{
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    struct Highlight
-    {
-        HoverFlag flag;
-        A::DynamicImage image;
-        const char* layoutName; // null: drawn at its own art rectangle
-        A::DesignRect reference;
-    };
-    const Highlight highlights[] = {
-        { hoverSettings, A::dynamicSettingsHover, nullptr, {} },
-        { hoverPrevious, A::dynamicArrowLeftHover, nullptr, {} },
-        { hoverPresetName, A::dynamicPresetBarHover, "presetNameButton", L::presetBarHoverReference },
-        { hoverNext, A::dynamicArrowRightHover, "nextPresetButton", L::arrowRightHoverReference },
-        { hoverSave, A::dynamicSaveButtonHover, "savePresetButton", L::saveButtonHoverReference },
-        { hoverPower, A::dynamicGlobalOff, "globalPowerButton", L::globalOffHoverReference },
-    };
-
-    for (const auto& h : highlights)
-    {
-        if (! hoverFlags[(size_t) h.flag])
-            continue;
-        const auto sprite = art.getDynamicSprite (h.image);
-        const auto placed = h.layoutName != nullptr ? mappedArt (sprite.art, h.reference, mainLayout.find (h.layoutName)) : sprite.art;
-        drawStretched (g, sprite.image, E::toArea (placed, canvasW, canvasH, W, H));
-    }
-}
-
-void VexoranAudioProcessorEditor::paintReels (juce::Graphics& g, const A::VisualState& visual)
-{
-    const auto box = area ("tape_reels");
-    if (! g.clipRegionIntersects (box.getSmallestIntegerContainer()))
-        return;
-
-    if (visual.bypassOn || ! visual.isModuleOn (A::moduleTape))
-    {
-        drawStretched (g, art.getDynamicImage (A::dynamicReelOff), box);
-        return;
-    }
-    if (currentReelFrame.isNull())
-        currentReelFrame = art.loadReelFrame (reels.frame, reelScale());
-    drawStretched (g, currentReelFrame, box);
-}
-
-void VexoranAudioProcessorEditor::paintMeters (juce::Graphics& g, const A::VisualState& visual)
-{
-    const auto W = (float) getWidth();
-    const auto needle = E::VuMeter::geometry (area ("vu_pivot"), area ("vu_rest"), area ("vu_peak"), vu.shownLevel, W);
-    if (g.clipRegionIntersects (needle.repaintArea))
-    {
-        juce::Path path;
-        path.addLineSegment ({ needle.pivot, needle.tip }, needle.thickness);
-        g.setColour (juce::Colour (0xFF1D1D1D));
-        g.fillPath (path);
-        drawStretched (g, art.getDynamicImage (A::dynamicModeLight), area ("vu_peak_light"), E::VuMeter::peakLightOpacity (vu.shownLevel));
-    }
-
-    if (visual.isModuleOn (A::moduleCompressor) && ! visual.bypassOn)
-    {
-        const auto gaugeArea = area ("compGauge");
-        const auto f = E::GainReductionGauge::fillFraction (gauge.shownReduction);
-        if (f > E::GainReductionGauge::minimumFill)
-        {
-            g.setColour (juce::Colour (0xB4DC3228));
-            g.fillRect (gaugeArea.withWidth (f * gaugeArea.getWidth()));
-        }
-    }
 }
 
 void VexoranAudioProcessorEditor::paintTexts (juce::Graphics& g)

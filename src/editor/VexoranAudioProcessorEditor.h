@@ -3,26 +3,26 @@
 #include "editor/Controls.h"
 #include "editor/EditorFit.h"
 #include "editor/DialLookAndFeel.h"
+#include "editor/EditPath.h"
 #include "editor/EditorSwitches.h"
 #include "editor/EqRangeSlider.h"
 #include "editor/HoverHelp.h"
 #include "editor/LayoutRegistry.h"
-#include "editor/Meters.h"
+#include "editor/MeterDisplay.h"
+#include "editor/PresetBar.h"
 #include "editor/PresetFlows.h"
 #include "editor/SwitchOnRule.h"
 #include "editor/ValueEntry.h"
 #include "editor/ValuePill.h"
 #include "editor/ValueText.h"
 #include "editor/art/EditorArt.h"
-#include "diagnostics/CrashReporter.h"
-#include "editor/windows/CrashReportPrompt.h"
+#include "editor/CrashOffer.h"
+#include "editor/UpdateFlow.h"
 #include "editor/windows/PresetSavePopup.h"
 #include "editor/windows/PresetWindow.h"
 #include "editor/windows/SettingsWindow.h"
-#include "editor/windows/UpdatePrompt.h"
 #include "platform/HostKeyCapture.h"
 #include "presets/PresetManager.h"
-#include "update/UpdateCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -86,9 +86,9 @@ public:
     int selectedModeButton (const char* parameterID) const;
     juce::Rectangle<int> getGlowRect (int modeButton) const { return modeButtons[(size_t) modeButton].glow; }
 
-    const Vexoran::Editor::VuMeter& getVuMeter() const noexcept { return vu; }
-    const Vexoran::Editor::GainReductionGauge& getGauge() const noexcept { return gauge; }
-    const Vexoran::Editor::TapeReels& getReels() const noexcept { return reels; }
+    const Vexoran::Editor::VuMeter& getVuMeter() const noexcept { return meters.vu; }
+    const Vexoran::Editor::GainReductionGauge& getGauge() const noexcept { return meters.gauge; }
+    const Vexoran::Editor::TapeReels& getReels() const noexcept { return meters.reels; }
     const Vexoran::Editor::ValuePill& getValuePill() const noexcept { return pill; }
     const Vexoran::Editor::HoverHelp& getHoverHelp() const noexcept { return hover; }
     const juce::String& getShownPresetName() const noexcept { return presetName; }
@@ -99,6 +99,9 @@ public:
 
     /** Where the painted EQ handle of a corner stands, in editor pixels. */
     float eqHandleCentreX (bool highCorner) const;
+
+    /** Every write the window makes goes through this, and it keeps the undo history. */
+    Vexoran::Editor::EditPath& getEditPath() noexcept { return *editPath; }
 
     /** The preset browser, a hidden child until the preset name is clicked. */
     Vexoran::PresetWindow& getPresetWindow() noexcept { return *presetWindow; }
@@ -114,8 +117,8 @@ public:
     /** Puts the needle and the gauge at these values, as if the meters had settled there. */
     void setShownMetersForTesting (float level, float reductionDb)
     {
-        vu.shownLevel = level;
-        gauge.shownReduction = reductionDb;
+        meters.vu.shownLevel = level;
+        meters.gauge.shownReduction = reductionDb;
     }
 
     /** The right-click menu of the dials, the Magnitude knob and the EQ handles, with its value field. */
@@ -123,21 +126,14 @@ public:
 
     /** The settings window, the crash-report prompt and the update prompt: hidden children. */
     Vexoran::SettingsWindow& getSettingsWindow() noexcept { return *settingsWindow; }
-    Vexoran::CrashReportPrompt& getCrashPrompt() noexcept { return *crashPrompt; }
-    Vexoran::UpdatePrompt& getUpdatePrompt() noexcept { return *updatePrompt; }
+    Vexoran::CrashReportPrompt& getCrashPrompt() noexcept { return crashOffer->getPrompt(); }
+    Vexoran::UpdatePrompt& getUpdatePrompt() noexcept { return updateFlow->getPrompt(); }
 
-    using UpdateCheckContext = Vexoran::Update::UpdateCheckContext;
-
-    /** What the editor last learned from an update check. */
-    struct UpdateInfo
-    {
-        juce::String status, trustedUrl, latest, notes;
-        bool updateAvailable = false, knownIssue = false;
-    };
-    const UpdateInfo& getUpdateInfo() const noexcept { return updateInfo; }
+    using UpdateInfo = Vexoran::Editor::UpdateInfo;
+    const UpdateInfo& getUpdateInfo() const noexcept { return updateFlow->getInfo(); }
 
     /** Starts an update check unless one runs; a manual one never opens the update prompt. */
-    void startUpdateCheck (bool manual);
+    void startUpdateCheck (bool manual) { updateFlow->start (manual); }
 
     /** Opens the crash-report prompt for a diagnostics report the user asked for. */
     void openManualReport();
@@ -147,7 +143,7 @@ public:
     void setLinkOpenerForTesting (std::function<void (const juce::String&)> opener) { linkOpener = std::move (opener); }
 
     /** Judges the previous session as given instead of by the activity log. */
-    void setPreviousSessionForTesting (bool unclean, bool idle) { judgedSession = { true, unclean, idle }; }
+    void setPreviousSessionForTesting (bool unclean, bool idle) { crashOffer->setPreviousSession (unclean, idle); }
 
     /** Lets a test or a tool drive the timer by hand with its own clock (milliseconds). */
     void setClockForTesting (std::function<double()> clockMs) { clock = std::move (clockMs); }
@@ -176,17 +172,6 @@ private:
         int module = 0;
     };
 
-    enum HoverFlag
-    {
-        hoverSettings,
-        hoverPrevious,
-        hoverPresetName,
-        hoverNext,
-        hoverSave,
-        hoverPower,
-        numHoverFlags
-    };
-
     // Construction steps.
     void createDials();
     void createDriveModeHits();
@@ -203,23 +188,22 @@ private:
     std::optional<juce::Rectangle<int>> userAreaOfDisplay() const;
     Vexoran::Editor::ScaleChoice scaleChoice;
 
-    // Edits made by the window itself.
+    // Edits made by the window itself, all through the edit path.
     void trackOwnEdit (juce::Component& control, const juce::String& parameterID);
-    void writeFromClick (const juce::String& parameterID, float plainValue);
-    void writeWithGesture (const juce::String& parameterID, float normalisedValue);
-    /** The one way in for values the window sets outside a drag (a typed value, a reset): a
-        whole gesture, counted as the window's own edit. */
+    /** Values the window sets outside a drag (a typed value, a reset): one undo step. */
     void writeParameterFromWindow (const juce::String& parameterID, float plainValue);
     void createParameterMenu();
     void openParameterMenu (const juce::String& parameterID, juce::Point<int> controlCentre);
+    void runBarAction (Vexoran::Editor::ControlAction action);
+    void editPathChanged();
 
     // Timer steps.
     void applyOwedSwitchOns();
     void refreshVisualState();
     void stepMeters();
-    void stepReels();
     void syncEqSlider();
-    void refreshHoverFlags();
+    void refreshBarHover();
+    void refreshAbLetter();
     void applyForcedModesOnce();
     void stepValuePill();
     void stepSavedNotice();
@@ -230,17 +214,12 @@ private:
     void paintMagnitudeKnob (juce::Graphics&);
     void placeMagnitudeSlider();
     void paintLights (juce::Graphics&, const Vexoran::Art::VisualState&);
-    void paintHoverHighlights (juce::Graphics&);
-    void paintReels (juce::Graphics&, const Vexoran::Art::VisualState&);
-    void paintMeters (juce::Graphics&, const Vexoran::Art::VisualState&);
     void paintTexts (juce::Graphics&);
     void requestRepaint (juce::Rectangle<int> area);
     juce::Rectangle<float> area (const char* layoutName) const;
     juce::Rectangle<int> helpBarArea() const;
     juce::Rectangle<int> pillRepaintArea() const;
-    juce::Rectangle<int> reelArea() const;
     juce::Rectangle<int> eqArea() const;
-    float reelScale() const;
     void repaintWhatDepends (uint64_t changedParameters);
 
     // Places the windows of the preset browser, the save popup, the settings window, the
@@ -251,9 +230,7 @@ private:
     void promptForRename (int index);
     void restoreSaveAction();
     void startKeyCaptureIfNeeded();
-    void collectUpdateCheckResult();
     void collectFinishedImport();
-    void offerPromptsIfDue();
     void refreshSettingsWindow (bool tick);
     bool isSettingsWindowVisible() const { return settingsWindow != nullptr && settingsWindow->isVisible(); }
     void createSettingsWindow();
@@ -263,16 +240,6 @@ private:
     void openPresetFolder();
     void showOverEditor (juce::Component& overlay);
     void giveSettingsArtTo (Vexoran::CrashReportPrompt& prompt);
-    // Crash reports.
-    void offerCrashReportIfDue();
-    void openCrashPrompt (bool afterCrash);
-    void sendReport (const juce::String& note);
-    void pollSendStatus();
-    void dismissCrashPrompt();
-    // Updates.
-    void openUpdatePromptIfDue();
-    void skipUpdate();
-    void stopUpdateCheck (int waitMs);
     bool isPresetBrowserVisible() const { return presetWindow != nullptr && presetWindow->isVisible(); }
     void createPresetWindow();
     void createSavePopup();
@@ -302,19 +269,20 @@ private:
     std::vector<Dial> dials;
     std::vector<std::unique_ptr<Vexoran::Editor::ModeHit>> driveModeHits;
     std::unique_ptr<Vexoran::Editor::SwitchButton> eqLowSwitch, eqHighSwitch;
-    std::unique_ptr<Vexoran::Editor::LedHitbox> boomSolo, globalPower;
+    std::unique_ptr<Vexoran::Editor::LedHitbox> boomSolo;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<Vexoran::Editor::EqRangeSlider> eqSlider;
     std::unique_ptr<Vexoran::Editor::InvisibleSlider> magnitudeSlider;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> magnitudeAttachment;
     std::vector<ModeButton> modeButtons;
     std::vector<ModuleSwitch> moduleSwitches;
-    std::array<std::unique_ptr<Vexoran::Editor::InvisibleHitButton>, 5> presetBar;
+    std::unique_ptr<Vexoran::Editor::PresetBar> presetBar;
     std::vector<juce::String> listenedParameters;
     std::vector<std::pair<const char*, std::atomic<float>*>> rawValues;
 
     // Shared with the threads that set parameters.
     Vexoran::Editor::SwitchOnRule switchOn;
+    std::unique_ptr<Vexoran::Editor::EditPath> editPath;
     std::atomic<bool> built { false }, tearingDown { false };
     std::atomic<bool> selfWrite { false };
 
@@ -323,11 +291,7 @@ private:
 
     Vexoran::Editor::ValuePill pill;
     juce::Rectangle<int> lastPillArea;
-    Vexoran::Editor::VuMeter vu;
-    Vexoran::Editor::GainReductionGauge gauge;
-    Vexoran::Editor::TapeReels reels;
-    juce::Image currentReelFrame, nextReelFrame;
-    int nextReelIndex = -1;
+    Vexoran::Editor::MeterDisplay meters;
 
     // Hover help follows the pointer over every child. A listener of its own, not the editor:
     // a component listening to itself hears each of its own events twice.
@@ -342,8 +306,8 @@ private:
     void pointerLeft (juce::Component*);
     HoverTracker hoverTracker { *this };
 
-    std::array<bool, numHoverFlags> hoverFlags {};
     bool forcedModesApplied = false;
+    int shownAbLetter = 0;
     std::unique_ptr<Vexoran::HostKeyCapture> hostKeyCapture;
     bool keyCaptureChecked = false;
     juce::String presetName;
@@ -362,27 +326,12 @@ private:
 
     // Settings window, crash reports and updates.
     std::unique_ptr<Vexoran::SettingsWindow> settingsWindow;
-    std::unique_ptr<Vexoran::CrashReportPrompt> crashPrompt;
-    std::unique_ptr<Vexoran::UpdatePrompt> updatePrompt;
+    std::unique_ptr<Vexoran::Editor::CrashOffer> crashOffer;
+    std::unique_ptr<Vexoran::Editor::UpdateFlow> updateFlow;
     int settingsRefreshTicks = 0;
     std::function<void (const juce::String&)> linkOpener;
 
-    struct JudgedSession
-    {
-        bool given = false, unclean = false, idle = false;
-    };
-    JudgedSession judgedSession;
-    Vexoran::Diagnostics::CrashReporter crashReporter;
-    Vexoran::Diagnostics::ReportInfo pendingReport;
-    Vexoran::Diagnostics::SendState shownSendState = Vexoran::Diagnostics::SendState::idle;
-    bool crashPromptAfterCrash = false;
-    bool crashOfferDecided = false;
-
-    UpdateInfo updateInfo;
-    bool autoCheckStarted = false, updatePromptHandled = false, skipFileRead = false;
-    juce::String skippedVersion;
-    std::shared_ptr<Vexoran::Update::UpdateCheckContext> updateContext;
-    std::unique_ptr<Vexoran::Update::UpdateCheckThread> updateThread;
+    bool autoCheckStarted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexoranAudioProcessorEditor)
 };

@@ -480,13 +480,13 @@ juce::AudioProcessorEditor* VexoranAudioProcessor::createEditor()
 
 void VexoranAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    Vexoran::writeStateBlock (parameters, presetManager, destData);
+    Vexoran::writeStateBlock (parameters, presetManager, destData, &abCompare);
 }
 
 void VexoranAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (sizeInBytes > 0)
-        Vexoran::restoreStateBlock (data, static_cast<size_t> (sizeInBytes), parameters, presetManager);
+        Vexoran::restoreStateBlock (data, static_cast<size_t> (sizeInBytes), parameters, presetManager, &abCompare);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -7,6 +7,7 @@
 #include "dsp/SampleDelay.h"
 #include "dsp/TapeModule.h"
 #include "engine/ParameterLayout.h"
+#include "presets/AbCompare.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,6 +58,8 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     Vexoran::PresetManager& getPresetManager() noexcept { return presetManager; }
+    /** The A/B compare's pair, kept with the host's state. */
+    Vexoran::AbCompare& getAbCompare() noexcept { return abCompare; }
 
     /** Smoothed peak of the output, for the meters; written once per block. */
     float getOutputLevel() const noexcept { return outputLevel.load (std::memory_order_relaxed); }
@@ -140,6 +143,7 @@ private:
 
     juce::AudioProcessorValueTreeState parameters;
     Vexoran::PresetManager presetManager { parameters, *this };
+    Vexoran::AbCompare abCompare;
     std::array<std::atomic<float>*, Vexoran::numParameters> rawValues {};
 
     juce::LinearSmoothedValue<float> outputGainSmoother, dryWetSmoother, widthSmoother, inputGainSmoother;

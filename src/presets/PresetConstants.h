@@ -23,6 +23,14 @@ inline constexpr const char* idAttribute = "id";
 inline constexpr const char* valueAttribute = "value";
 inline constexpr const char* presetNameAttribute = "vexoranPresetName";
 inline constexpr const char* presetDirtyAttribute = "vexoranPresetDirty";
+// The A/B compare in the state block: root attributes, since a reader accepts only PARAM
+// children but carries any root attribute along unread. The live letter ("A" or "B"), and the
+// setting put aside: its preset name and changed mark, and its values as "id=value" pairs
+// separated by spaces.
+inline constexpr const char* abActiveAttribute = "vexoranAbActive";
+inline constexpr const char* abPresetAttribute = "vexoranAbPreset";
+inline constexpr const char* abPresetDirtyAttribute = "vexoranAbPresetDirty";
+inline constexpr const char* abValuesAttribute = "vexoranAbValues";
 
 inline constexpr const char* presetExtension = ".preset";
 inline constexpr const char* presetWildcard = "*.preset";

@@ -40,11 +40,14 @@ bool readStateBlockText (const void* data, size_t size, juce::String& text)
     return isWellFormedUtf8 (bytes + Presets::stateHeaderBytes, length, text);
 }
 
-void writeStateBlock (juce::AudioProcessorValueTreeState& parameters, const PresetManager& presets, juce::MemoryBlock& destination)
+void writeStateBlock (juce::AudioProcessorValueTreeState& parameters, const PresetManager& presets, juce::MemoryBlock& destination,
+                      const AbCompare* abCompare)
 {
     auto state = parameters.copyState();
     if (! state.isValid())
         return;
+    if (abCompare != nullptr)
+        abCompare->writeTo (state);
 
     const auto name = presets.getCurrentIndex() >= 0 ? presets.getStateName() : juce::String();
     const auto changed = name.isNotEmpty() && presets.isDirty();
@@ -62,6 +65,8 @@ void writeStateBlock (juce::AudioProcessorValueTreeState& parameters, const Pres
         juce::ValueTree trimmed (state.getType());
         trimmed.setProperty (Presets::presetNameAttribute, name, nullptr);
         trimmed.setProperty (Presets::presetDirtyAttribute, changed, nullptr);
+        if (abCompare != nullptr)
+            abCompare->writeTo (trimmed);
         for (const auto& child : state)
             trimmed.appendChild (child.createCopy(), nullptr);
         block.reset();
@@ -71,7 +76,8 @@ void writeStateBlock (juce::AudioProcessorValueTreeState& parameters, const Pres
     destination = std::move (block);
 }
 
-bool restoreStateBlock (const void* data, size_t size, juce::AudioProcessorValueTreeState& parameters, PresetManager& presets)
+bool restoreStateBlock (const void* data, size_t size, juce::AudioProcessorValueTreeState& parameters, PresetManager& presets,
+                        AbCompare* abCompare)
 {
     juce::String text;
     if (! readStateBlockText (data, size, text))
@@ -90,6 +96,8 @@ bool restoreStateBlock (const void* data, size_t size, juce::AudioProcessorValue
 
     presets.restoreCurrent (tree.getProperty (Presets::presetNameAttribute).toString(),
                             static_cast<bool> (tree.getProperty (Presets::presetDirtyAttribute, false)));
+    if (abCompare != nullptr)
+        abCompare->readFrom (*document, parameters, presets.getStateName(), presets.isDirty());
     return true;
 }
 } // namespace Vexoran

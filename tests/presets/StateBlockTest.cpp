@@ -1,6 +1,7 @@
 #include "PresetTestSupport.h"
 
 #include "engine/ParameterIDs.h"
+#include "presets/PresetConstants.h"
 #include "presets/StateBlock.h"
 
 #include <cstring>
@@ -221,4 +222,89 @@ TEST_F (StateBlock, AStateGrownPastTheReadersLimitByCarriedAttributesStaysReadab
     EXPECT_EQ (value (ParamID::tapeSat), 44.0f);
     EXPECT_EQ (currentName(), "Glue Bus");
     EXPECT_TRUE (library().isDirty());
+}
+
+namespace
+{
+size_t specIndex (const char* id)
+{
+    for (size_t i = 0; i < parameterSpecs().size(); ++i)
+        if (std::strcmp (parameterSpecs()[i].id, id) == 0)
+            return i;
+    ADD_FAILURE() << "no parameter " << id;
+    return 0;
+}
+
+void expectSameSetting (const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR (actual[i], expected[i], 1e-6f * (1.0f + std::abs (expected[i]))) << parameterSpecs()[i].id;
+}
+} // namespace
+
+// The A/B pair is an optional child of the state: a state with it is read whole by the new
+// reader and as before by today's, and a state without it (saved by an earlier release) loads
+// as it always did with a fresh pair.
+TEST_F (StateBlock, CarriesTheAbPairThatTodaysReaderPassesOverAndReadsStatesWithoutIt)
+{
+    ASSERT_TRUE (library().loadPreset (indexOf ("Glue Bus")));
+    tree().getParameter (ParamID::tapeSat)->setValueNotifyingHost (tree().getParameter (ParamID::tapeSat)->convertTo0to1 (30.0f));
+    AbMark mark;
+    mark.active = 1;
+    mark.otherValues = AbCompare::plainValuesOf (tree());
+    mark.otherValues[specIndex (ParamID::tapeSat)] = 77.0f;
+    mark.otherValues[specIndex (ParamID::distMode)] = 2.0f;
+    mark.otherPreset = "Punch & Air";
+    mark.otherPresetDirty = true;
+    processor->getAbCompare().set (mark);
+    const auto block = getState();
+    const auto live = AbCompare::plainValuesOf (tree());
+    ASSERT_TRUE (textOf (block).contains (Presets::abValuesAttribute));
+
+    // The new reader: the live setting, the name, and the pair.
+    reopen();
+    setState (block);
+    expectSameSetting (AbCompare::plainValuesOf (tree()), live);
+    EXPECT_EQ (currentName(), "Glue Bus");
+    const auto read = processor->getAbCompare().get();
+    EXPECT_EQ (read.active, 1);
+    expectSameSetting (read.otherValues, mark.otherValues);
+    EXPECT_EQ (read.otherPreset, "Punch & Air");
+    EXPECT_TRUE (read.otherPresetDirty);
+
+    // Today's reader (no pair to fill): the very same parameters and name, the child ignored.
+    reopen();
+    ASSERT_TRUE (restoreStateBlock (block.getData(), block.getSize(), tree(), library()));
+    expectSameSetting (AbCompare::plainValuesOf (tree()), live);
+    EXPECT_EQ (currentName(), "Glue Bus");
+    EXPECT_FALSE (processor->getAbCompare().isInitialised());
+
+    // A state saved before the pair existed: loads as always, and B is a copy of it.
+    reopen();
+    setState (blockFor (restoredDocument));
+    EXPECT_NEAR (value (ParamID::tapeSat), 77.0f, 1e-4f);
+    EXPECT_EQ (currentName(), "Glue Bus");
+    EXPECT_TRUE (library().isDirty());
+    const auto fresh = processor->getAbCompare().get();
+    EXPECT_EQ (fresh.active, 0);
+    EXPECT_EQ (fresh.otherValues, AbCompare::plainValuesOf (tree()));
+    EXPECT_EQ (fresh.otherPreset, "Glue Bus");
+}
+
+TEST_F (StateBlock, AnAbPairThatCannotBeReadLeavesTheSettingLoadedAndStartsAFreshPair)
+{
+    const std::string withDamagedPair = "<Vexoran vexoranAbActive=\"C\" vexoranAbValues=\"tapeSat=99\"><PARAM id=\"tapeSat\" value=\"55\"/></Vexoran>";
+    setState (blockFor (withDamagedPair));
+    EXPECT_NEAR (value (ParamID::tapeSat), 55.0f, 1e-4f);
+    EXPECT_EQ (processor->getAbCompare().get().otherValues, AbCompare::plainValuesOf (tree()));
+
+    // Values out of range or unreadable in the pair pass the same gate as the live ones.
+    const std::string withWildPair = "<Vexoran vexoranAbActive=\"B\" vexoranAbValues=\"tapeSat=1000000000 tapeWow=x nonsense=3\">"
+                                     "<PARAM id=\"tapeSat\" value=\"55\"/></Vexoran>";
+    setState (blockFor (withWildPair));
+    const auto pair = processor->getAbCompare().get();
+    EXPECT_EQ (pair.active, 1);
+    EXPECT_EQ (pair.otherValues[specIndex (ParamID::tapeSat)], tree().getParameter (ParamID::tapeSat)->getNormalisableRange().end);
+    EXPECT_EQ (pair.otherValues[specIndex (ParamID::tapeWow)], parameterSpecs()[specIndex (ParamID::tapeWow)].defaultValue);
 }

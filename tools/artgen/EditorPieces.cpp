@@ -2,7 +2,10 @@
 
 #include "ArtKit.h"
 
+#include "editor/ControlTable.h"
+
 #include <cmath>
+#include <cstring>
 
 namespace Vexoran::ArtGen
 {
@@ -440,6 +443,79 @@ juce::Image drawPowerOff()
         g.setColour (Ink::darkBrown);
         g.drawEllipse (circle, 3.5f);
     });
+}
+
+Art::DesignRect barControlRect (const char* name)
+{
+    for (const auto& row : Editor::barControls)
+        if (std::strcmp (row.name, name) == 0)
+            return row.rect;
+    return {};
+}
+
+/** A curved arrow turning back (undo) or on (redo), in the top bar's round button. */
+juce::Image drawHistoryButton (const char* name, bool back)
+{
+    const auto art = barControlRect (name);
+    return renderLayer (art, [art, back] (juce::Graphics& g)
+    {
+        const auto box = toRect (art);
+        drawRoundButton (g, box);
+        const auto c = box.getCentre();
+        const auto r = juce::jmin (box.getWidth(), box.getHeight()) * 0.22f;
+        const auto dir = back ? -1.0f : 1.0f;
+        juce::Path hook;
+        hook.addCentredArc (c.x, c.y + r * 0.25f, r, r, 0.0f, dir * 1.35f, -dir * 1.45f, true);
+        g.setColour (Ink::cream);
+        g.strokePath (hook, juce::PathStrokeType (r * 0.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        const auto tip = hook.getPointAlongPath (0.0f);
+        juce::Path head;
+        head.addTriangle (tip.x - dir * r * 0.55f, tip.y, tip.x + dir * r * 0.2f, tip.y - r * 0.55f, tip.x + dir * r * 0.2f, tip.y + r * 0.55f);
+        g.fillPath (head);
+        g.setColour (Ink::darkBrown);
+        g.strokePath (head, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    });
+}
+
+/** The A/B plate: the live letter lit, the other dark, so a click on the same spot compares
+    without reading anything. */
+juce::Image drawAbToggle (bool bLive)
+{
+    const auto art = barControlRect ("abToggle");
+    return renderLayer (art, [art, bLive] (juce::Graphics& g)
+    {
+        const auto box = toRect (art).reduced (4.0f, 6.0f);
+        const auto plate = wobblyRoundedRect (box, 18.0f, 0.8f, bLive ? 91 : 92);
+        g.setColour (Ink::darkBrown);
+        g.fillPath (plate, juce::AffineTransform::translation (0.0f, 4.0f));
+        g.setGradientFill (juce::ColourGradient (Ink::brown, 0.0f, box.getY(), Ink::darkBrown, 0.0f, box.getBottom(), false));
+        g.fillPath (plate);
+        inkStroke (g, plate, 3.5f);
+
+        const auto half = box.getWidth() * 0.5f;
+        for (int letter = 0; letter < 2; ++letter)
+        {
+            const auto cell = box.withWidth (half).translated ((float) letter * half, 0.0f);
+            const auto lit = (letter == 1) == bLive;
+            if (lit)
+            {
+                juce::ColourGradient glow (Ink::amber.withAlpha (0.8f), cell.getCentreX(), cell.getCentreY(), Ink::amber.withAlpha (0.0f),
+                                           cell.getRight(), cell.getCentreY(), true);
+                g.setGradientFill (glow);
+                g.fillEllipse (cell.reduced (4.0f));
+            }
+            drawTitle (g, letter == 0 ? "A" : "B", cell, 58.0f, lit ? Ink::lightCream : Ink::brown.brighter (0.15f),
+                       lit ? Ink::red : Ink::darkBrown, lit ? 4.0f : 2.0f);
+        }
+        g.setColour (Ink::darkBrown.withAlpha (0.7f));
+        g.drawLine (box.getCentreX(), box.getY() + 14.0f, box.getCentreX(), box.getBottom() - 14.0f, 3.0f);
+    });
+}
+
+juce::Image drawAbCopy()
+{
+    const auto art = barControlRect ("abCopy");
+    return renderLayer (art, [art] (juce::Graphics& g) { drawButtonFace (g, toRect (art).reduced (2.0f, 6.0f), "COPY", false, 36.0f); });
 }
 
 void paintTopBar (juce::Graphics& g)
@@ -911,6 +987,12 @@ void drawEditorPieces (ArtSet& out)
     out["presetbar-hover.png"] = drawHover (presetBarHoverArt, false);
     out["global-off.png"] = drawHover (globalOffArt, true);
     out["power-off.png"] = drawPowerOff();
+    out["undo.png"] = drawHistoryButton ("undoButton", true);
+    out["redo.png"] = drawHistoryButton ("redoButton", false);
+    out["ab-a.png"] = drawAbToggle (false);
+    out["ab-b.png"] = drawAbToggle (true);
+    out["ab-copy.png"] = drawAbCopy();
+    out["bar-hover.png"] = drawHover ({ 0, 0, 150, 90 }, false);
 
     // One full turn of both reels over the 61 frames.
     for (int i = 0; i < numReelFrames; ++i)

@@ -5,6 +5,7 @@
 //
 // The art comes from this tool's own art folder (Resources/art beside it).
 
+#include "editor/ControlTable.h"
 #include "editor/DialLookAndFeel.h"
 #include "editor/art/ArtConstants.h"
 #include "editor/art/ArtLayout.h"
@@ -27,34 +28,33 @@ struct Scene
     bool hover = false;
 };
 
-// Hover images drawn as the editor will: at their art rectangle, or mapped from a reference
-// area onto the hit area's current rectangle.
-void drawHovers (juce::Graphics& g, EditorArt& art, float W, float H)
+// The preset bar's controls as the editor draws them from its control table: faces over the
+// control, hover images at their art rectangle or mapped from a reference area onto the control.
+void drawBarControls (juce::Graphics& g, EditorArt& art, float W, float H, bool hover)
 {
     const auto sx = W / editorCanvas.w, sy = H / editorCanvas.h;
-    struct Mapped
+    const auto onScreen = [sx, sy] (juce::Rectangle<float> a) { return juce::Rectangle<float> (a.getX() * sx, a.getY() * sy, a.getWidth() * sx, a.getHeight() * sy); };
+    for (const auto& row : Vexoran::Editor::barControls)
     {
-        DynamicImage image;
-        DesignRect reference, current;
-    };
-    const Mapped mapped[] = {
-        { dynamicSettingsHover, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
-        { dynamicArrowLeftHover, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
-        { dynamicPresetBarHover, L::presetBarHoverReference, L::presetNameButton },
-        { dynamicArrowRightHover, L::arrowRightHoverReference, L::nextPresetButton },
-        { dynamicSaveButtonHover, L::saveButtonHoverReference, L::savePresetButton },
-        { dynamicGlobalOff, L::globalOffHoverReference, L::globalPowerButton },
-    };
-    for (const auto& m : mapped)
-    {
-        const auto sprite = art.getDynamicSprite (m.image);
-        auto a = sprite.art;
-        if (m.reference.w > 0)
+        const auto control = juce::Rectangle<float> (row.rect.x, row.rect.y, row.rect.w, row.rect.h);
+        if (row.face != nullptr)
+            drawStretched (g, art.getBarControlImage (row.face), onScreen (control));
+        if (! hover)
+            continue;
+        if (row.hoverArt == nullptr)
         {
-            const auto kx = m.current.w / m.reference.w, ky = m.current.h / m.reference.h;
-            a = { m.current.x + (a.getX() - m.reference.x) * kx, m.current.y + (a.getY() - m.reference.y) * ky, a.getWidth() * kx, a.getHeight() * ky };
+            drawStretched (g, art.getBarControlImage (Vexoran::Editor::barHoverArt), onScreen (control));
+            continue;
         }
-        drawStretched (g, sprite.image, { a.getX() * sx, a.getY() * sy, a.getWidth() * sx, a.getHeight() * sy });
+        const auto sprite = art.getDynamicSprite (row.hoverArt);
+        auto a = sprite.art;
+        if (row.hoverReference.w > 0)
+        {
+            const auto& m = row.hoverReference;
+            const auto kx = row.rect.w / m.w, ky = row.rect.h / m.h;
+            a = { row.rect.x + (a.getX() - m.x) * kx, row.rect.y + (a.getY() - m.y) * ky, a.getWidth() * kx, a.getHeight() * ky };
+        }
+        drawStretched (g, sprite.image, onScreen (a));
     }
 }
 
@@ -274,8 +274,7 @@ int main (int argc, char** argv)
             {
                 juce::Graphics g (image);
                 composeEditor (g, art, (float) w, (float) h, scene.state);
-                if (scene.hover)
-                    drawHovers (g, art, (float) w, (float) h);
+                drawBarControls (g, art, (float) w, (float) h, scene.hover);
             }
             const auto file = outFolder.getChildFile ("editor-" + juce::String (w) + "x" + juce::String (h) + "-" + scene.name + ".png");
             if (! writePng (file, image))

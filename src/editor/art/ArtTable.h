@@ -44,7 +44,8 @@ enum class ArtGroup
     reelFrames,
     presetBrowser,
     savePopup,
-    settings
+    settings,
+    barControls // the faces of the controls beside the preset bar (editor/ControlTable.h)
 };
 
 struct ResourceEntry
@@ -168,6 +169,13 @@ inline constexpr ResourceEntry resourceTable[] = {
     { "openmanual_png", "openmanual.png", ArtGroup::settings },
     { "website_png", "website.png", ArtGroup::settings },
     { "update_check_png", "update_check.png", ArtGroup::settings },
+
+    { "undo_png", "undo.png", ArtGroup::barControls },
+    { "redo_png", "redo.png", ArtGroup::barControls },
+    { "aba_png", "ab-a.png", ArtGroup::barControls },
+    { "abb_png", "ab-b.png", ArtGroup::barControls },
+    { "abcopy_png", "ab-copy.png", ArtGroup::barControls },
+    { "barhover_png", "bar-hover.png", ArtGroup::barControls },
 };
 
 inline constexpr size_t numResources = sizeof (resourceTable) / sizeof (resourceTable[0]);

@@ -164,6 +164,8 @@ void EditorArt::ensureDynamicArt()
     {
         forEachInGroup (ArtGroup::dynamic, [this] (size_t i, const ResourceEntry& entry)
                         { dynamic[i] = loadFull (source.lookup (entry.name)); });
+        forEachInGroup (ArtGroup::barControls, [this] (size_t, const ResourceEntry& entry)
+                        { barControlImages.set (entry.file, loadFull (source.lookup (entry.name))); });
         dynamicLoaded = true;
         source.record (Texts::dynamicLoaded);
     }
@@ -187,6 +189,22 @@ Sprite EditorArt::getDynamicSprite (DynamicImage which) const
             if (std::strcmp (placement.file, fileName) == 0)
                 return Sprite::fromPlacement (placement, dynamic[(size_t) which]);
     return {};
+}
+
+Sprite EditorArt::getDynamicSprite (const char* fileName) const
+{
+    auto sprite = Sprite {};
+    forEachInGroup (ArtGroup::dynamic, [&] (size_t i, const ResourceEntry& entry)
+                    {
+                        if (fileName != nullptr && std::strcmp (entry.file, fileName) == 0)
+                            sprite = getDynamicSprite ((DynamicImage) i);
+                    });
+    return sprite;
+}
+
+juce::Image EditorArt::getBarControlImage (const char* fileName) const
+{
+    return fileName != nullptr ? barControlImages[fileName] : juce::Image();
 }
 
 juce::Image EditorArt::loadReelFrame (int index, float scale)

@@ -100,6 +100,10 @@ public:
 
     /** A dynamic image with a fixed place on the canvas as a sprite (EQ fill, hover images). */
     Sprite getDynamicSprite (DynamicImage which) const;
+    Sprite getDynamicSprite (const char* fileName) const;
+    /** A face of a control beside the preset bar, loaded with the dynamic images; drawn over
+        the control's rectangle wherever the layout puts it. */
+    juce::Image getBarControlImage (const char* fileName) const;
 
     /** One reel frame (0..60), decoded at `scale` (full size at 1) through the shared image
         cache. The reels are drawn at the window's scale, so the editor asks for its art tier:
@@ -184,6 +188,7 @@ private:
     int stackIdleTicks = 0;
 
     std::array<juce::Image, numDynamicImages> dynamic;
+    juce::HashMap<juce::String, juce::Image> barControlImages;
     bool dynamicLoaded = false;
     bool dynamicAttempted = false;
 
