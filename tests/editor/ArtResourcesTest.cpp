@@ -40,7 +40,7 @@ TEST (ArtTable, NamesFollowTheFileNameRuleAndGroupsHaveTheirSizes)
     EXPECT_EQ (groupSizes[ArtGroup::staticStack], (int) numStackLayers);
     EXPECT_EQ (groupSizes[ArtGroup::dynamic], 17);
     EXPECT_EQ (groupSizes[ArtGroup::reelFrames], numReelFrames);
-    EXPECT_EQ (groupSizes[ArtGroup::presetBrowser], 12);
+    EXPECT_EQ (groupSizes[ArtGroup::presetBrowser], 13);
     EXPECT_EQ (groupSizes[ArtGroup::savePopup], 3);
     EXPECT_EQ (groupSizes[ArtGroup::settings], 18);
 
