@@ -152,10 +152,19 @@ juce::PopupMenu ParameterMenu::build (const juce::String& parameterID, juce::Rec
     return menu;
 }
 
+const juce::AudioProcessorEditorHostContext* hostContextFor (const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (const auto* window = dynamic_cast<const juce::AudioProcessorEditor*> (c))
+            if (const auto* context = window->getHostContext())
+                return context;
+    return nullptr;
+}
+
 void ParameterMenu::appendHostItems (juce::PopupMenu& menu, const juce::String& parameterID)
 {
     hostMenu.reset();
-    auto* context = editor.getHostContext();
+    const auto* context = hostContextFor (editor);
     auto* parameter = parameters.getParameter (parameterID);
     if (context == nullptr || parameter == nullptr)
         return;

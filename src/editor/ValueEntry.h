@@ -40,6 +40,10 @@ private:
     double shakeStartMs = 0.0;
 };
 
+/** The host's context for the window that holds `component`: hosts hand it to the window they
+    were given, which holds the editor (the 3:4 frame), so it is looked for outwards. */
+const juce::AudioProcessorEditorHostContext* hostContextFor (const juce::Component& component);
+
 /** The menu a right-click on a dial, the Magnitude knob or an EQ handle opens: "Enter value…",
     "Reset to default", and after them whatever the host offers for the parameter (automation,
     MIDI learn and so on) where the host has a context for it. Every write goes out through

@@ -267,6 +267,8 @@ TEST_F (EditorFeedbackWindowTest, ThePowerButtonIsLitWhenOnAndDarkWhenOff)
     rig->click (button.toFloat().getCentre());
     moveMouseAway();
     tick();
+    // The window repaints the button from its timer, which comes later on a busy machine.
+    pumpMessagesUntil ([&] { return countDifferences (on, rig->snapshot(), button) == 0; }, 2000);
     EXPECT_EQ (countDifferences (on, rig->snapshot(), button), 0) << "on again looks as on did";
 }
 

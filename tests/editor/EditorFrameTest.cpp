@@ -6,6 +6,7 @@
 #include "editor/EditorFrame.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/OverlayTestSupport.h"
+#include "editor/ValueEntry.h"
 #include "editor/WindowSize.h"
 #include "editor/art/ArtConstants.h"
 
@@ -281,4 +282,17 @@ TEST_F (EditorFrameWindowTest, TheHostsBypassLightsThePowerButton)
         for (int x = button.getX(); x < button.getRight(); ++x)
             different += colourNear (on.getPixelAt (x, y), off.getPixelAt (x, y), 12) ? 0 : 1;
     EXPECT_GT (different, button.getWidth() * button.getHeight() / 10) << "the power button changed its look";
+}
+
+TEST_F (EditorFrameWindowTest, TheHostsContextGivenToTheWindowReachesTheEditorsMenus)
+{
+    struct NoItems : public juce::AudioProcessorEditorHostContext
+    {
+        std::unique_ptr<juce::HostProvidedContextMenu> getContextMenuForParameter (const juce::AudioProcessorParameter*) const override { return {}; }
+    } host;
+
+    EXPECT_EQ (Vexoran::Editor::hostContextFor (*editor), nullptr);
+    frame->setHostContext (&host);
+    EXPECT_EQ (Vexoran::Editor::hostContextFor (*editor), &host);
+    frame->setHostContext (nullptr);
 }
