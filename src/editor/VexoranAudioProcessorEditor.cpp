@@ -65,6 +65,7 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
 
     presets.addListener (this);
     editPath = std::make_unique<E::EditPath> (parameters, presets, p.getAbCompare(), switchOn);
+    editPath->onChanged = [this] { editPathChanged(); };
     p.getAbCompare().initialiseFrom (parameters, presets.getStateName(), presets.isDirty());
     shownAbLetter = editPath->activeAb();
 

@@ -138,8 +138,10 @@ TEST_F (EditHistoryWindowTest, UndoAndRedoWalkADragAModuleSwitchAPresetLoadAndAn
 
     // 1: a drag, one step from mouse-down to mouse-up, waking its module with it.
     const auto dial = rig->centreOf ("distDrive");
+    rig->editor->takeRepaintLog();
     rig->drag (dial, dial.translated (0.0f, -60.0f), 12);
     tick();
+    EXPECT_TRUE (rig->editor->takeRepaintLog().intersects (undoArea)) << "the button on screen is repainted";
     EXPECT_GT (brightPixels (rig->snapshot(), undoArea), dimUndo) << "undo lights up once there is something to undo";
 
     // Host automation between the window's edits is the host's, not the window's.
