@@ -138,10 +138,15 @@ TEST_F (EditHistoryWindowTest, UndoAndRedoWalkADragAModuleSwitchAPresetLoadAndAn
 
     // 1: a drag, one step from mouse-down to mouse-up, waking its module with it.
     const auto dial = rig->centreOf ("distDrive");
-    rig->editor->takeRepaintLog();
-    rig->drag (dial, dial.translated (0.0f, -60.0f), 12);
+    rig->mouse (dial, {});
+    rig->mouse (dial, juce::ModifierKeys::leftButtonModifier);
+    for (int step = 1; step <= 12; ++step)
+        rig->mouse (dial.translated (0.0f, -5.0f * (float) step), juce::ModifierKeys::leftButtonModifier);
     tick();
-    EXPECT_TRUE (rig->editor->takeRepaintLog().intersects (undoArea)) << "the button on screen is repainted";
+    rig->editor->takeRepaintLog(); // the module has woken: the step closes on the release
+    rig->mouse (dial.translated (0.0f, -60.0f), {});
+    tick();
+    EXPECT_TRUE (rig->editor->takeRepaintLog().intersects (undoArea)) << "the button on screen lights up on the release";
     EXPECT_GT (brightPixels (rig->snapshot(), undoArea), dimUndo) << "undo lights up once there is something to undo";
 
     // Host automation between the window's edits is the host's, not the window's.
