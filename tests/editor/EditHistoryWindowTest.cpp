@@ -43,25 +43,9 @@ size_t indexOf (const char* id)
     return 0;
 }
 
-class EditHistoryWindowTest : public ::testing::Test
+class EditHistoryWindowTest : public OnScreenEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        if (! haveDisplay())
-            GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
-        rig = std::make_unique<EditorRig>();
-        rig->showOnScreen();
-        log = std::make_unique<HostGestureLog> (*rig->processor);
-    }
-
-    void TearDown() override
-    {
-        log.reset();
-        rig.reset();
-    }
-
-    void tick() { pumpMessages (60); }
     void press (const char* control)
     {
         rig->click (rig->centreOf (control));
@@ -79,9 +63,6 @@ protected:
     }
 
     std::vector<float> setting() { return Vexoran::AbCompare::plainValuesOf (rig->processor->getParameters()); }
-
-    std::unique_ptr<EditorRig> rig;
-    std::unique_ptr<HostGestureLog> log;
 };
 
 TEST_F (EditHistoryWindowTest, AbSwitchesAsOneHostGesturePerChangedParameterAndCopyMakesBothTheSame)

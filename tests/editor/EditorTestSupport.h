@@ -221,4 +221,30 @@ struct EditorRig
     std::unique_ptr<VexoranAudioProcessor> processor;
     std::unique_ptr<VexoranAudioProcessorEditor> editor;
 };
+
+/** The editor on screen with the host's view of its gestures: the base of the window tests
+    that drive the editor through real events. */
+class OnScreenEditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! haveDisplay())
+            GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
+        rig = std::make_unique<EditorRig>();
+        rig->showOnScreen();
+        log = std::make_unique<HostGestureLog> (*rig->processor);
+    }
+
+    void TearDown() override
+    {
+        log.reset();
+        rig.reset();
+    }
+
+    void tick() { pumpMessages (60); }
+
+    std::unique_ptr<EditorRig> rig;
+    std::unique_ptr<HostGestureLog> log;
+};
 } // namespace Vexoran::Testing

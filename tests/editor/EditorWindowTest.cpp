@@ -14,28 +14,8 @@ using namespace Vexoran::Testing;
 
 namespace
 {
-class EditorWindowTest : public ::testing::Test
+class EditorWindowTest : public OnScreenEditorTest
 {
-protected:
-    void SetUp() override
-    {
-        if (! haveDisplay())
-            GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
-        rig = std::make_unique<EditorRig>();
-        rig->showOnScreen();
-        log = std::make_unique<HostGestureLog> (*rig->processor);
-    }
-
-    void TearDown() override
-    {
-        log.reset();
-        rig.reset();
-    }
-
-    void tick() { pumpMessages (60); }
-
-    std::unique_ptr<EditorRig> rig;
-    std::unique_ptr<HostGestureLog> log;
 };
 
 TEST_F (EditorWindowTest, DraggingADialOfAModuleThatIsOffSwitchesItOnAsOneGesture)
