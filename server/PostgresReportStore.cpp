@@ -134,6 +134,18 @@ bool PostgresReportStore::execute (const char* sql)
     return done;
 }
 
+bool PostgresReportStore::commit()
+{
+    // COMMIT of a transaction that failed on the way answers "ROLLBACK" with a success status:
+    // only the "COMMIT" tag means the group is stored and its reports may have their 200.
+    auto* result = PQexec (writer, "COMMIT");
+    const auto done = PQresultStatus (result) == PGRES_COMMAND_OK;
+    noteFailure (result, done);
+    const auto committed = done && std::string (PQcmdStatus (result)) == "COMMIT";
+    PQclear (result);
+    return committed;
+}
+
 void PostgresReportStore::noteFailure (const PGresult* result, bool succeeded)
 {
     if (succeeded)
@@ -151,7 +163,7 @@ void PostgresReportStore::writeGroup (std::vector<PendingReport>& group)
     for (auto& pending : group)
         written = written && insertWithNewReference (pending);
 
-    written = written && execute ("COMMIT");
+    written = written && commit();
 
     if (written)
         return;

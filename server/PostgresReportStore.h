@@ -36,6 +36,7 @@ private:
     void writeGroup (std::vector<PendingReport>& group) override;
     bool connected();
     bool execute (const char* sql);
+    bool commit();
     void noteFailure (const PGresult* result, bool succeeded);
     bool insertWithNewReference (PendingReport& pending);
     bool read (const std::string& sql, const std::vector<std::string>& parameters, std::vector<StoredReport>& reports, std::string& error);

@@ -116,6 +116,16 @@ void printStats (std::ostream& out, const std::vector<StoredReport>& reports)
     printGroup (out, "OS", byOs);
     printGroup (out, "day", byDay);
 }
+
+// A listing cut short by a full disk or a closed pipe must not pass for the whole store: whoever
+// reads it would take the missing reports for lost ones.
+int endOfOutput (std::ostream& out, std::ostream& err)
+{
+    if (out.flush())
+        return 0;
+    err << "vexoran-backend: cannot write the reports: the output refused them (a full disk or a closed pipe?)\n";
+    return 1;
+}
 } // namespace
 
 int runReportsCommand (const ReportsCommand& command, ReportStore& store, std::ostream& out, std::ostream& err)
@@ -136,7 +146,7 @@ int runReportsCommand (const ReportsCommand& command, ReportStore& store, std::o
             return 1;
         }
         printReport (out, *report);
-        return 0;
+        return endOfOutput (out, err);
     }
 
     const auto filter = command.kind == ReportsCommand::Kind::list ? ReportFilter { command.since, command.version, command.host }
@@ -151,11 +161,11 @@ int runReportsCommand (const ReportsCommand& command, ReportStore& store, std::o
     if (command.kind == ReportsCommand::Kind::stats)
     {
         printStats (out, reports);
-        return 0;
+        return endOfOutput (out, err);
     }
 
     for (const auto& report : reports)
         out << (command.json ? jsonLine (report) : listLine (report)) << "\n";
-    return 0;
+    return endOfOutput (out, err);
 }
 } // namespace Vexoran::Backend

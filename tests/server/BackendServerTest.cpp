@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <regex>
 
@@ -15,6 +16,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Vexoran::Testing;
@@ -481,6 +483,14 @@ TEST_F (BackendServerTest, TheReportsCommandListsShowsAndCountsWhatWasStored)
     EXPECT_NE (stats.standardOutput.find ("reports: 3  (after a crash: 2, 66.7%)"), std::string::npos) << stats.standardOutput;
     EXPECT_NE (stats.standardOutput.find ("  1.1.4  2  (after a crash: 1, 50.0%)"), std::string::npos) << stats.standardOutput;
     EXPECT_NE (stats.standardOutput.find ("by day:\n  20"), std::string::npos) << stats.standardOutput;
+
+    // An output that does not take everything (here a full disk) fails the command: a listing cut
+    // short must not pass for a store that lost reports.
+    for (const auto& arguments : std::vector<std::string> { "list", "list --json", "stats", "show " + references[0] })
+    {
+        const auto status = std::system ((backendBinary() + " reports " + arguments + " --database " + server.databaseFile() + " > /dev/full 2> /dev/null").c_str());
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 1) << arguments << ": " << status;
+    }
 
     // Mistakes are usage errors; a database that is not there is named.
     EXPECT_EQ (runBackend ({ "reports", "list", "--since", "yesterday" }).exitCode, 2);

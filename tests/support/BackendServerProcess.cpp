@@ -114,6 +114,20 @@ std::optional<int> terminate (pid_t pid, std::chrono::milliseconds deadline)
     return std::nullopt;
 }
 
+/** A pipe for a child's output: only our reading end is non-blocking. The child's end must block:
+    on a non-blocking one its writes fail with EAGAIN whenever we read later than it writes (a
+    loaded machine), and whatever does not fit in the pipe is lost while it still exits with 0. */
+bool makeOutputPipe (int (&fds)[2])
+{
+    if (pipe2 (fds, O_CLOEXEC) != 0)
+        return false;
+    if (fcntl (fds[0], F_SETFL, fcntl (fds[0], F_GETFL) | O_NONBLOCK) == 0)
+        return true;
+    close (fds[0]);
+    close (fds[1]);
+    return false;
+}
+
 // Reads what is there from a non-blocking descriptor; false at end of file or on an error.
 bool readAvailable (int fd, std::string& into)
 {
@@ -164,8 +178,14 @@ ProcessRun runBackend (const std::vector<std::string>& arguments, const std::vec
     int output[2] = { -1, -1 };
     int error[2] = { -1, -1 };
 
-    if (pipe2 (output, O_CLOEXEC | O_NONBLOCK) != 0 || pipe2 (error, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (! makeOutputPipe (output))
         return run;
+    if (! makeOutputPipe (error))
+    {
+        close (output[0]);
+        close (output[1]);
+        return run;
+    }
 
     const auto pid = spawnBackend (arguments, environmentWith (extraEnvironment), output[1], error[1]);
     close (output[1]);
@@ -225,7 +245,7 @@ BackendServerProcess::~BackendServerProcess()
 void BackendServerProcess::start (const std::string& apiKey, const std::vector<std::string>& extraArguments)
 {
     int output[2] = { -1, -1 };
-    if (pipe2 (output, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (! makeOutputPipe (output))
         return;
 
     const auto errorFd = open ((folder + "/stderr.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
