@@ -1,6 +1,7 @@
 #include "dsp/DriveStage.h"
 
 #include "dsp/BiquadDesign.h"
+#include "dsp/Bilinear.h"
 #include "dsp/EnvelopeCoefficient.h"
 #include "dsp/Quad.h"
 
@@ -175,8 +176,8 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
 
     // An all-pass with its sign turned leads by 180 degrees at DC and by 0 at Nyquist, as the
     // high-pass does.
-    const auto corner = std::tan (juce::MathConstants<double>::pi * std::min (phaseLeadCorner, 0.45 * sampleRate) / sampleRate);
-    phaseLeads.assign (static_cast<size_t> (numChannels), FirstOrderAllPass { FirstOrderAllPass::coefficientFor (corner) });
+    const auto corner = Bilinear::warpedCorner (std::min (phaseLeadCorner, 0.45 * sampleRate), sampleRate);
+    phaseLeads.assign (static_cast<size_t> (numChannels), FirstOrderAllPass<double> { FirstOrderAllPass<double>::coefficientFor (corner) });
     dryOffsetDelay.prepare ({ spec.sampleRate, static_cast<juce::uint32> (maximumBlockSize), static_cast<juce::uint32> (numChannels) },
                             std::max (1, dryOffset));
     dryOffsetDelay.setDelay (dryOffset);
@@ -650,9 +651,8 @@ void DriveStage::WholeLatency::prepare (float uncompensatedLatency, int numChann
         fraction += 1.0f;
 
     active = delay > 0.0f;
-    alpha = (1.0f - fraction) / (1.0f + fraction);
-    lastInput.assign (static_cast<size_t> (numChannels), 0.0f);
-    lastOutput.assign (static_cast<size_t> (numChannels), 0.0f);
+    const auto alpha = (1.0f - fraction) / (1.0f + fraction);
+    allPasses.assign (static_cast<size_t> (numChannels), FirstOrderAllPass<float> { alpha });
 }
 
 void DriveStage::WholeLatency::process (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -660,28 +660,22 @@ void DriveStage::WholeLatency::process (const juce::dsp::AudioBlock<float>& bloc
     if (! active)
         return;
 
-    const auto channels = std::min (block.getNumChannels(), lastInput.size());
+    const auto channels = std::min (block.getNumChannels(), allPasses.size());
 
     // A stereo pair goes sample by sample together, so the two chains overlap.
     if (channels == 2)
     {
-        // On locals, so the states stay in registers (see CrunchShaper::emphasise).
+        // On copies, so the states stay in registers (see CrunchShaper::emphasise).
         auto* left = block.getChannelPointer (0);
         auto* right = block.getChannelPointer (1);
-        auto inLeft = lastInput[0], inRight = lastInput[1], outLeft = lastOutput[0], outRight = lastOutput[1];
+        auto leftAllPass = allPasses[0], rightAllPass = allPasses[1];
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
-            outLeft = inLeft + alpha * (left[i] - outLeft);
-            inLeft = left[i];
-            left[i] = outLeft;
-            outRight = inRight + alpha * (right[i] - outRight);
-            inRight = right[i];
-            right[i] = outRight;
+            left[i] = leftAllPass.processSample (left[i]);
+            right[i] = rightAllPass.processSample (right[i]);
         }
-        lastInput[0] = inLeft;
-        lastInput[1] = inRight;
-        lastOutput[0] = outLeft;
-        lastOutput[1] = outRight;
+        allPasses[0] = leftAllPass;
+        allPasses[1] = rightAllPass;
         return;
     }
 
@@ -689,13 +683,13 @@ void DriveStage::WholeLatency::process (const juce::dsp::AudioBlock<float>& bloc
     {
         auto* data = block.getChannelPointer (ch);
         for (size_t i = 0; i < block.getNumSamples(); ++i)
-            data[i] = step (ch, data[i]);
+            data[i] = allPasses[ch].processSample (data[i]);
     }
 }
 
 void DriveStage::WholeLatency::reset() noexcept
 {
-    std::fill (lastInput.begin(), lastInput.end(), 0.0f);
-    std::fill (lastOutput.begin(), lastOutput.end(), 0.0f);
+    for (auto& allPass : allPasses)
+        allPass.reset();
 }
 } // namespace Vexoran

@@ -110,21 +110,12 @@ private:
         float delay = 0.0f; // the fraction's compensation, 0 or 0.618 .. 1.618 samples
 
         static float compensationFor (float uncompensatedLatency) noexcept;
-        float alpha = 0.0f;
         bool active = false;
-        std::vector<float> lastInput, lastOutput;
+        std::vector<FirstOrderAllPass<float>> allPasses; // one per channel
 
         void prepare (float uncompensatedLatency, int numChannels);
         void process (const juce::dsp::AudioBlock<float>& block) noexcept;
         void reset() noexcept;
-
-        float step (size_t channel, float x) noexcept
-        {
-            const auto y = lastInput[channel] + alpha * (x - lastOutput[channel]);
-            lastInput[channel] = x;
-            lastOutput[channel] = y;
-            return y;
-        }
     };
 
     DriveOversampler oversampler;
@@ -143,7 +134,7 @@ private:
     // the offset delay that lines its output up with the delayed dry block, the matched block,
     // and the recent dry input it is primed with.
     DriveOversampler dryOversampler;
-    std::vector<FirstOrderAllPass> phaseLeads; // heard with their sign turned, see prepare()
+    std::vector<FirstOrderAllPass<double>> phaseLeads; // heard with their sign turned, see prepare()
     SampleDelay dryOffsetDelay;
     juce::AudioBuffer<float> dryMatched, recentDry, dryPrimeScratch;
     int dryOffset = 0;

@@ -1,5 +1,6 @@
 #include "dsp/EQModule.h"
 
+#include "dsp/Bilinear.h"
 #include "dsp/BiquadDesign.h"
 
 #include <cmath>
@@ -38,11 +39,6 @@ struct Gains
         return m0 * x + m1 * v1 + m2 * v2;
     }
 };
-
-double warp (double f, double sampleRate) noexcept
-{
-    return std::tan (juce::MathConstants<double>::pi * f / sampleRate);
-}
 
 // The -6 dB shelves' A = 10^(gain / 40).
 const double shelfA = std::pow (10.0, shelfGainDb / 40.0);
@@ -90,9 +86,9 @@ EQModule::Shape EQModule::lowShape() const noexcept
     if (lowMode == shelf)
     {
         const auto a = shelfA;
-        return { warp (std::max (2.0, f), sampleRate) / std::sqrt (a), 1.0, damping * (a - 1.0), a * a - 1.0 };
+        return { Bilinear::warpedCorner (std::max (2.0, f), sampleRate) / std::sqrt (a), 1.0, damping * (a - 1.0), a * a - 1.0 };
     }
-    return { warp (f, sampleRate), 1.0, -damping, -1.0 };
+    return { Bilinear::warpedCorner (f, sampleRate), 1.0, -damping, -1.0 };
 }
 
 EQModule::Shape EQModule::highShape() const noexcept
@@ -101,9 +97,9 @@ EQModule::Shape EQModule::highShape() const noexcept
     if (highMode == shelf)
     {
         const auto a = shelfA;
-        return { warp (std::max (2.0, f), sampleRate) * std::sqrt (a), a * a, damping * a * (1.0 - a), 1.0 - a * a };
+        return { Bilinear::warpedCorner (std::max (2.0, f), sampleRate) * std::sqrt (a), a * a, damping * a * (1.0 - a), 1.0 - a * a };
     }
-    return { warp (f, sampleRate), 0.0, 0.0, 1.0 };
+    return { Bilinear::warpedCorner (f, sampleRate), 0.0, 0.0, 1.0 };
 }
 
 void EQModule::recomputeLowSide() noexcept
