@@ -102,6 +102,26 @@ EQModule::Shape EQModule::highShape() const noexcept
     return { Bilinear::warpedCorner (f, sampleRate), 0.0, 0.0, 1.0 };
 }
 
+void EQModule::setLowSide (float corner, int mode) noexcept
+{
+    if (corner == lowCorner && mode == lowMode)
+        return;
+
+    lowCorner = corner;
+    lowMode = mode;
+    recomputeLowSide();
+}
+
+void EQModule::setHighSide (float corner, int mode) noexcept
+{
+    if (corner == highCorner && mode == highMode)
+        return;
+
+    highCorner = corner;
+    highMode = mode;
+    recomputeHighSide();
+}
+
 void EQModule::recomputeLowSide() noexcept
 {
     const auto f = limitedCorner (lowCorner);
@@ -198,6 +218,32 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block) noexcept
 
         gains = Gains (side.current);
     };
+
+    // Nothing glides and each channel has states of its own: one channel after the other,
+    // on copies of the states, so they stay in registers.
+    if (low.remaining == 0 && high.remaining == 0 && numChannels <= 2)
+    {
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            auto* data = block.getChannelPointer (ch);
+            auto lowState = low.state[ch];
+            auto highState = high.state[ch];
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                auto x = static_cast<double> (data[i]);
+                if (runLow)
+                    x = lowGains.process (x, lowState);
+                if (runHigh)
+                    x = highGains.process (x, highState);
+                data[i] = static_cast<float> (x);
+            }
+
+            low.state[ch] = lowState;
+            high.state[ch] = highState;
+        }
+        return;
+    }
 
     for (size_t i = 0; i < numSamples; ++i)
     {

@@ -16,6 +16,9 @@ public:
     /** The fade's length in samples (at least 1). */
     void setLength (int samples) noexcept { step = 1.0f / static_cast<float> (std::max (1, samples)); }
 
+    /** The change of position per sample. */
+    float getStep() const noexcept { return step; }
+
     /** One step from `value` in the given direction, clamped to 0..1. */
     float next (float value, bool rising) const noexcept
     {
