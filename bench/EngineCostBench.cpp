@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -118,6 +118,16 @@ void engineCost (benchmark::State& state)
     Vexoran::Bench::countFrames (state, sampleRate, blockSize);
 }
 
+// The processor time this thread has used, in microseconds. Block times are taken from it
+// rather than from the wall clock: on a shared machine the wall clock counts every moment
+// the thread waits for a core, which would swamp the block's own cost.
+double threadMicroseconds() noexcept
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) * 1.0e6 + static_cast<double> (now.tv_nsec) * 1.0e-3;
+}
+
 double percentile (std::vector<double> values, double fraction)
 {
     if (values.empty())
@@ -127,8 +137,8 @@ double percentile (std::vector<double> values, double fraction)
     return values[index];
 }
 
-// Every section on, 60 s of the loop at 48 kHz in 512-sample blocks, each block timed on its own,
-// then 10 s of silence. Reports the median, 99th percentile and slowest block of the loop in
+// Every section on, 60 s of the loop at 48 kHz in 512-sample blocks, each block timed on its own
+// (processor time of this thread), then 10 s of silence. Reports the median, 99th percentile and slowest block of the loop in
 // microseconds, and the median block of the silence against the loop's.
 void blockTimes (benchmark::State& state)
 {
@@ -160,12 +170,12 @@ void blockTimes (benchmark::State& state)
             else
                 buffer.clear();
 
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = threadMicroseconds();
             processor.processBlock (buffer, midi);
-            const auto end = std::chrono::steady_clock::now();
+            const auto end = threadMicroseconds();
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
 
-            (b < loudBlocks ? loud : silent).push_back (std::chrono::duration<double, std::micro> (end - start).count());
+            (b < loudBlocks ? loud : silent).push_back (end - start);
         }
     }
 

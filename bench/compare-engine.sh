@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Old against new on a shared machine: runs the engine benchmarks of two builds of
 # vexoran_bench in turn (A B A B ...), takes each case's median over the rounds and prints
-# old/new, so that load from elsewhere falls on both alike.
+# old/new, so that load from elsewhere falls on both alike; "best" is the ratio of the
+# fastest rounds, the least disturbed by other work.
 # usage: compare-engine.sh OLD_BENCH NEW_BENCH [ROUNDS] [FILTER]
 set -euo pipefail
 old=$1 new=$2 rounds=${3:-3} filter=${4:-EngineCost}
@@ -29,16 +30,16 @@ def figures(side):
             for key, value in b.items():
                 if key in ('ns_per_frame', 'median_us', 'p99_us', 'max_us', 'max_over_median', 'silence_over_signal'):
                     result.setdefault((b['name'], key), []).append(value)
-    return {k: statistics.median(v) for k, v in result.items()}
+    return {k: statistics.median(v) for k, v in result.items()}, {k: min(v) for k, v in result.items()}
 
-old, new = figures('old'), figures('new')
+(old, oldBest), (new, newBest) = figures('old'), figures('new')
 for (name, key) in sorted(old, key=lambda k: k[0]):
     label = name
     if name.startswith('EngineCost/'):
         parts = dict(p.split(':') for p in name.split('/')[1:])
         label = f"{names[int(parts['case'])]:16s} {int(parts['sr']) / 1000:5.1f} kHz  block {parts['block']:>3s}"
     scale = 1e9 if key == 'ns_per_frame' else 1
-    print(f'{label:44s} {key:20s} old {old[(name, key)] * scale:10.2f}  new {new[(name, key)] * scale:10.2f}  old/new {old[(name, key)] / new[(name, key)]:5.2f}')
+    print(f'{label:44s} {key:20s} old {old[(name, key)] * scale:10.2f}  new {new[(name, key)] * scale:10.2f}  old/new {old[(name, key)] / new[(name, key)]:5.2f}  best {oldBest[(name, key)] / newBest[(name, key)]:5.2f}')
 
 # Small blocks: the cost per sample of 32 and 64 against 512, new build.
 for case, title in names.items():
