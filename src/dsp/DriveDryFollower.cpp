@@ -108,13 +108,13 @@ void DriveDryFollower::run (const juce::dsp::AudioBlock<float>& block) noexcept
     oversampler.processSamplesDown (block);
     wholeLatency.process (block);
 
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        auto* data = block.getChannelPointer (ch);
-        auto& lead = phaseLeads[ch];
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            data[i] = static_cast<float> (-lead.processSample (data[i]));
-    }
+    // The channels sample by sample together, so the leads' chains overlap.
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+        for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            auto* data = block.getChannelPointer (ch);
+            data[i] = static_cast<float> (-phaseLeads[ch].processSample (data[i]));
+        }
 
     offsetDelay.process (block);
 }

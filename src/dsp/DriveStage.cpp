@@ -91,6 +91,27 @@ void shapeChannel (float* data, size_t numSamples, float gain, float compensatio
         data[i] = shape<mode> (gain * data[i]) * compensation;
 }
 
+// One filter on each of two channels, sample by sample together, so their chains overlap (one
+// channel's filter alone waits on its own state every sample); on copies, so the states stay
+// in registers. Without a second channel, the first alone.
+void processPair (BiquadDesign::Biquad& first, BiquadDesign::Biquad& second, float* a, float* b, size_t numSamples) noexcept
+{
+    if (b == nullptr)
+    {
+        first.process (a, numSamples);
+        return;
+    }
+
+    auto left = first, right = second;
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        a[i] = left.processSample (a[i]);
+        b[i] = right.processSample (b[i]);
+    }
+    first = left;
+    second = right;
+}
+
 template <int mode>
 inline float shapeSample (float x, float gain, float compensation, BiquadDesign::Biquad& preShelf, BiquadDesign::Biquad& dcBlocker) noexcept
 {
@@ -416,20 +437,17 @@ void DriveStage::shapeChannels (const juce::dsp::AudioBlock<float>& up, bool ram
     const auto gainAt = [&] (size_t i) { return rampMoving ? rampGains[i] : constantGain; };
     const auto compensationAt = [&] (size_t i) { return rampMoving ? rampCompensations[i] : constantCompensation; };
 
-    // A channel that owns its filters (channel 0, and channel 1 of a stereo block) can run the
-    // pre-shelf, the curve and the DC blocker over the whole channel in turn.
+    // The channels that own their filters (channel 0, and channel 1 of a stereo block) run the
+    // pre-shelf, the curve and the DC blocker over the whole block in turn.
     const size_t ownFilters = channels == 2 ? 2 : 1;
+    auto* second = ownFilters == 2 ? up.getChannelPointer (1) : nullptr;
+
+    if constexpr (curveMode == hard)
+        processPair (preShelf0, preShelfOthers, up.getChannelPointer (0), second, numUp);
 
     for (size_t ch = 0; ch < ownFilters; ++ch)
     {
         auto* data = up.getChannelPointer (ch);
-        auto& preShelf = ch == 0 ? preShelf0 : preShelfOthers;
-        auto& dcBlocker = ch == 0 ? dcBlocker0 : dcBlockerOthers;
-
-        if constexpr (curveMode == hard)
-            preShelf.process (data, numUp);
-        else
-            juce::ignoreUnused (preShelf);
 
         if (rampMoving)
         {
@@ -440,9 +458,9 @@ void DriveStage::shapeChannels (const juce::dsp::AudioBlock<float>& up, bool ram
         {
             shapeChannel<curveMode> (data, numUp, constantGain, constantCompensation);
         }
-
-        dcBlocker.process (data, numUp);
     }
+
+    processPair (dcBlocker0, dcBlockerOthers, up.getChannelPointer (0), second, numUp);
 
     if (channels <= 2)
         return;
