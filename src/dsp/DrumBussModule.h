@@ -6,8 +6,6 @@
 #include "dsp/DSPModule.h"
 #include "dsp/DriveStage.h"
 
-#include <array>
-
 namespace Vexoran
 {
 /** The drum-buss section: compressor, oversampled drive (1x, 2x or 4x), then the band stage
