@@ -298,10 +298,9 @@ void BandStage::run (const juce::dsp::AudioBlock<float>& block, size_t channels,
         // The filters whose states chain from sample to sample each run over the whole chunk
         // first, so their chains overlap; then the shaping goes sample by sample.
         delayChunk (data, channels, start, length, chunk);
-        splitChunk (channels, length, chunk);
+        splitAndDetectChunk (channels, length, chunk);
         if (crunchRuns)
             crunchChunk (data, channels, start, length, chunk);
-        detectChunk (channels, length, chunk);
 
         if (isResting (wanted, crunchOn))
             shapeResting (data, channels, start, length, chunk, crunchOn);
@@ -337,12 +336,18 @@ void BandStage::delayChunk (const std::array<float*, maximumChannels>& data, siz
     delayPosition = position;
 }
 
-void BandStage::splitChunk (size_t channels, size_t length, Chunk& chunk) noexcept
+void BandStage::splitAndDetectChunk (size_t channels, size_t length, Chunk& chunk) noexcept
 {
-    // The split reads one sample ahead: past the chunk's end, the sample the ring gives next.
+    // The split and the transient detector in one loop: neither hears the other, so the
+    // processor works on both sample-to-sample chains at once instead of waiting out each
+    // in turn. The split reads one sample ahead: past the chunk's end, the sample the ring
+    // gives next.
     const auto ahead = static_cast<size_t> (delayPosition);
     const auto last0 = delayRings[0][ahead];
     const auto last1 = channels > 1 ? delayRings[1][ahead] : 0.0f;
+
+    // The detector hears the channels' mean.
+    const auto detectorScale = 1.0f / static_cast<float> (channels);
 
     // On a copy, so the states stay in registers (see CrunchShaper::emphasise).
     auto bands = split;
@@ -353,6 +358,11 @@ void BandStage::splitChunk (size_t channels, size_t length, Chunk& chunk) noexce
                     next < length ? chunk.delayed[1][next] : last1,
                     chunk.lows.data() + 4 * i,
                     chunk.uppers.data() + 4 * i);
+
+        auto detectorSum = 0.0f;
+        for (size_t ch = 0; ch < channels; ++ch)
+            detectorSum += chunk.delayed[ch][i];
+        chunk.dynamicsGains[i] = transientShaper.processSample (detectorSum * detectorScale);
     }
     split = bands;
 }
@@ -369,19 +379,6 @@ void BandStage::crunchChunk (const std::array<float*, maximumChannels>& data, si
 
     for (size_t ch = 0; ch < channels; ++ch)
         crunchShaper.shapeRun (static_cast<int> (ch), chunk.crunched[ch].data(), chunk.crunched[ch].data(), n);
-}
-
-void BandStage::detectChunk (size_t channels, size_t length, Chunk& chunk) noexcept
-{
-    // The detector hears the channels' mean.
-    const auto detectorScale = 1.0f / static_cast<float> (channels);
-    for (size_t i = 0; i < length; ++i)
-    {
-        auto detectorSum = 0.0f;
-        for (size_t ch = 0; ch < channels; ++ch)
-            detectorSum += chunk.delayed[ch][i];
-        chunk.dynamicsGains[i] = transientShaper.processSample (detectorSum * detectorScale);
-    }
 }
 
 bool BandStage::isResting (bool wanted, bool crunchOn) const noexcept

@@ -99,9 +99,8 @@ private:
     void delayOnly (const juce::dsp::AudioBlock<float>& block, size_t channels) noexcept;
     void run (const juce::dsp::AudioBlock<float>& block, size_t channels, bool wanted) noexcept;
     void delayChunk (const std::array<float*, maximumChannels>& data, size_t channels, size_t start, size_t length, Chunk& chunk) noexcept;
-    void splitChunk (size_t channels, size_t length, Chunk& chunk) noexcept;
+    void splitAndDetectChunk (size_t channels, size_t length, Chunk& chunk) noexcept;
     void crunchChunk (const std::array<float*, maximumChannels>& data, size_t channels, size_t start, size_t length, Chunk& chunk) noexcept;
-    void detectChunk (size_t channels, size_t length, Chunk& chunk) noexcept;
     bool isResting (bool wanted, bool crunchOn) const noexcept;
     void shapeResting (const std::array<float*, maximumChannels>& data, size_t channels, size_t start, size_t length,
                        const Chunk& chunk, bool crunchOn) noexcept;
