@@ -140,21 +140,29 @@ void CrunchShaper::emphasise (int channel, const float* input, float* emphasised
 
 void CrunchShaper::emphasisePair (const float* left, const float* right, float* emphasisedLeft, float* emphasisedRight, int numSamples) noexcept
 {
-    auto highPass = bandHighPass;
-    auto lowPass = bandLowPass;
-    auto preLeft = channels[0].preEmphasis;
-    auto preRight = channels[1].preEmphasis;
+    // emphasiseSample()'s arithmetic with channels 0 and 1 in lanes 0 and 1 (lanes 2 and 3 idle
+    // at 0), so each step is one pass instead of two, and each lane the same to the bit.
+    auto highPass = LinkwitzRileyQuad::ofChannels (bandHighPass);
+    auto lowPass = LinkwitzRileyQuad::ofChannels (bandLowPass);
+    Quad pre (channels[0].preEmphasis, channels[1].preEmphasis, 0.0f, 0.0f);
+    const Quad coefficient (emphasisCoefficient), gain (emphasisGain);
+    alignas (16) std::array<float, 4> emphasised;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        emphasisedLeft[i] = emphasiseSample (highPass, lowPass, preLeft, 0, left[i]);
-        emphasisedRight[i] = emphasiseSample (highPass, lowPass, preRight, 1, right[i]);
+        const auto m = lowPass.lowPass (highPass.highPass (Quad (left[i], right[i], 0.0f, 0.0f)));
+        pre = m + coefficient * (pre - m);
+        (pre + gain * (m - pre)).store (emphasised.data());
+        emphasisedLeft[i] = emphasised[0];
+        emphasisedRight[i] = emphasised[1];
     }
 
-    bandHighPass = highPass;
-    bandLowPass = lowPass;
-    channels[0].preEmphasis = preLeft;
-    channels[1].preEmphasis = preRight;
+    highPass.storeChannels (bandHighPass);
+    lowPass.storeChannels (bandLowPass);
+    alignas (16) std::array<float, 4> states;
+    pre.store (states.data());
+    channels[0].preEmphasis = states[0];
+    channels[1].preEmphasis = states[1];
 }
 
 void CrunchShaper::shapeRun (int channel, const float* emphasised, float* shaped, int numSamples) noexcept

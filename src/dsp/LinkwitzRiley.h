@@ -109,6 +109,8 @@ private:
         return yL2;
     }
 
+    friend class LinkwitzRileyQuad;
+
     std::array<State, maximumChannels> states {};
     float g = 0.0f, r2 = 0.0f, h = 1.0f;
 };
@@ -134,6 +136,55 @@ public:
     }
 
     void reset() noexcept { s1 = s2 = s3 = s4 = Quad (0.0f); }
+
+    /** A two-channel filter's corner and states in lanes 0 and 1 (lanes 2 and 3 clear), so
+        that both channels run as one; storeChannels() hands the states back. */
+    static LinkwitzRileyQuad ofChannels (const LinkwitzRiley& filter) noexcept
+    {
+        LinkwitzRileyQuad quad;
+        quad.g = Quad (filter.g);
+        quad.r2 = Quad (filter.r2);
+        quad.h = Quad (filter.h);
+        quad.r2PlusG = quad.r2 + quad.g;
+        const auto& a = filter.states[0];
+        const auto& b = filter.states[1];
+        quad.s1 = Quad (a.s1, b.s1, 0.0f, 0.0f);
+        quad.s2 = Quad (a.s2, b.s2, 0.0f, 0.0f);
+        quad.s3 = Quad (a.s3, b.s3, 0.0f, 0.0f);
+        quad.s4 = Quad (a.s4, b.s4, 0.0f, 0.0f);
+        return quad;
+    }
+
+    void storeChannels (LinkwitzRiley& filter) const noexcept
+    {
+        alignas (16) std::array<std::array<float, 4>, 4> lanes;
+        s1.store (lanes[0].data());
+        s2.store (lanes[1].data());
+        s3.store (lanes[2].data());
+        s4.store (lanes[3].data());
+        for (size_t ch = 0; ch < LinkwitzRiley::maximumChannels; ++ch)
+            filter.states[ch] = { lanes[0][ch], lanes[1][ch], lanes[2][ch], lanes[3][ch] };
+    }
+
+    /** LinkwitzRiley::lowPass() lane by lane. */
+    Quad lowPass (Quad x) noexcept
+    {
+        Quad yL (0.0f), yB (0.0f), yH (0.0f);
+        firstStage (x, yL, yB, yH);
+        return secondStage (yL);
+    }
+
+    /** LinkwitzRiley::highPass() lane by lane: the second stage's high-pass output. */
+    Quad highPass (Quad x) noexcept
+    {
+        Quad yL (0.0f), yB (0.0f), yH (0.0f);
+        firstStage (x, yL, yB, yH);
+        const auto yH2 = (yH - r2PlusG * s3 - s4) * h;
+        const auto yB2 = g * yH2 + s3;
+        s3 = g * yH2 + yB2;
+        s4 = g * yB2 + (g * yB2 + s4);
+        return yH2;
+    }
 
     /** Both bands of one input: low + high is the all-pass. */
     void split (Quad x, Quad& low, Quad& high) noexcept
