@@ -19,8 +19,8 @@ void eqBothSides (benchmark::State& state)
     constexpr int blockSize = 512;
 
     Vexoran::EQModule eq;
-    eq.lowCorner = 120.0f;
-    eq.highCorner = 8000.0f;
+    eq.setLowSide (120.0f, Vexoran::EQModule::cut);
+    eq.setHighSide (8000.0f, Vexoran::EQModule::cut);
     eq.prepare ({ sampleRate, blockSize, 2 });
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -35,8 +35,7 @@ void eqBothSides (benchmark::State& state)
 
         if (sweep)
         {
-            eq.highCorner = 2000.0f + 100.0f * static_cast<float> (block++ % 100);
-            eq.recomputeHighSide();
+            eq.setHighSide (2000.0f + 100.0f * static_cast<float> (block++ % 100), Vexoran::EQModule::cut);
         }
 
         eq.process (juce::dsp::AudioBlock<float> (buffer));

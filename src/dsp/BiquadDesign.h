@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Bilinear.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -19,7 +21,7 @@ struct Normalised
 /** Second-order high-pass at f (Hz), bilinear with pre-warping. */
 inline Normalised highPass (double f, double sampleRate) noexcept
 {
-    const auto k = std::tan (juce::MathConstants<double>::pi * f / sampleRate);
+    const auto k = Bilinear::warpedCorner (f, sampleRate);
     const auto n = 1.0 / (1.0 + k / q + k * k);
     return { n, -2.0 * n, n, 2.0 * n * (k * k - 1.0), n * (1.0 - k / q + k * k) };
 }
@@ -27,7 +29,7 @@ inline Normalised highPass (double f, double sampleRate) noexcept
 /** Second-order low-pass at f (Hz), bilinear with pre-warping. */
 inline Normalised lowPass (double f, double sampleRate) noexcept
 {
-    const auto k = 1.0 / std::tan (juce::MathConstants<double>::pi * f / sampleRate);
+    const auto k = 1.0 / Bilinear::warpedCorner (f, sampleRate);
     const auto n = 1.0 / (1.0 + k / q + k * k);
     return { n, 2.0 * n, n, 2.0 * n * (1.0 - k * k), n * (1.0 - k / q + k * k) };
 }

@@ -1,5 +1,7 @@
 #include "dsp/BoomResonator.h"
 
+#include "dsp/Bilinear.h"
+
 #include <cmath>
 
 namespace Vexoran
@@ -32,7 +34,7 @@ void BoomResonator::setFrequency (float hz) noexcept
 
 void BoomResonator::updateGain() noexcept
 {
-    g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * static_cast<double> (frequency) / sampleRate));
+    g = static_cast<float> (Bilinear::warpedCorner (static_cast<double> (frequency), sampleRate));
     updateNormaliser();
 }
 

@@ -75,27 +75,15 @@ void CrunchShaper::prepare (const juce::dsp::ProcessSpec& spec)
     emphasisCoefficient = static_cast<float> (std::exp (-juce::MathConstants<double>::twoPi * emphasisCorner / spec.sampleRate));
 
     const auto kernel = designKernel();
+    interpolationCentre = static_cast<float> (factor) * kernel[48];
+    decimationCentre = kernel[48];
 
-    // y[4n + r] = sum over d of 4 h[4d + r] e[n - d], with e[n - d] at window position 24 - d.
-    interpolation.fill (0.0f);
-    for (size_t j = 0; j < inputHistory; ++j)
-        for (size_t r = 0; r < factor; ++r)
+    for (size_t phase = 1; phase < factor; ++phase)
+        for (size_t tap = 0; tap < tapsPerPhase; ++tap)
         {
-            const auto tap = factor * (inputHistory - 1 - j) + r;
-            if (tap < numTaps)
-                interpolation[j * factor + r] = static_cast<float> (factor) * kernel[tap];
-        }
-
-    // r[n] = sum over j of h[j] s[4n - j]. Frame i of the window is base sample n - 24 + i;
-    // its phase p is s[4n - j] with j = 4 (24 - i) - p. The frame of n itself is stored only
-    // afterwards: of it, only s[4n] would count, and it meets the zero tap h[0].
-    decimation.fill (0.0f);
-    for (size_t i = 0; i < shapedFrames; ++i)
-        for (size_t p = 0; p < factor; ++p)
-        {
-            const auto tap = factor * (shapedFrames - i) - p;
-            if (tap < numTaps)
-                decimation[i * factor + p] = kernel[tap];
+            const auto at = ((phase - 1) * tapsPerPhase + tap) * 4;
+            std::fill_n (interpolationTaps.begin() + static_cast<std::ptrdiff_t> (at), 4, static_cast<float> (factor) * kernel[factor * tap + phase]);
+            std::fill_n (decimationTaps.begin() + static_cast<std::ptrdiff_t> (at), 4, kernel[factor * tap + factor - phase]);
         }
 
     reset();
@@ -127,9 +115,11 @@ inline float CrunchShaper::emphasiseSample (LinkwitzRiley& highPass, LinkwitzRil
     return preEmphasis + emphasisGain * (m - preEmphasis);
 }
 
-float CrunchShaper::emphasise (int channel, float x) noexcept
+float CrunchShaper::processSample (int channel, float x) noexcept
 {
-    return emphasiseSample (bandHighPass, bandLowPass, channels[static_cast<size_t> (channel)].preEmphasis, channel, x);
+    auto emphasised = emphasiseSample (bandHighPass, bandLowPass, channels[static_cast<size_t> (channel)].preEmphasis, channel, x);
+    shapeRun (channel, &emphasised, &emphasised, 1);
+    return emphasised;
 }
 
 void CrunchShaper::emphasise (int channel, const float* input, float* emphasised, int numSamples) noexcept
@@ -150,57 +140,124 @@ void CrunchShaper::emphasise (int channel, const float* input, float* emphasised
 
 void CrunchShaper::emphasisePair (const float* left, const float* right, float* emphasisedLeft, float* emphasisedRight, int numSamples) noexcept
 {
-    auto highPass = bandHighPass;
-    auto lowPass = bandLowPass;
-    auto preLeft = channels[0].preEmphasis;
-    auto preRight = channels[1].preEmphasis;
+    // emphasiseSample()'s arithmetic with channels 0 and 1 in lanes 0 and 1 (lanes 2 and 3 idle
+    // at 0), so each step is one pass instead of two, and each lane the same to the bit.
+    auto highPass = LinkwitzRileyQuad::ofChannels (bandHighPass);
+    auto lowPass = LinkwitzRileyQuad::ofChannels (bandLowPass);
+    Quad pre (channels[0].preEmphasis, channels[1].preEmphasis, 0.0f, 0.0f);
+    const Quad coefficient (emphasisCoefficient), gain (emphasisGain);
+    alignas (16) std::array<float, 4> emphasised;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        emphasisedLeft[i] = emphasiseSample (highPass, lowPass, preLeft, 0, left[i]);
-        emphasisedRight[i] = emphasiseSample (highPass, lowPass, preRight, 1, right[i]);
+        const auto m = lowPass.lowPass (highPass.highPass (Quad (left[i], right[i], 0.0f, 0.0f)));
+        pre = m + coefficient * (pre - m);
+        (pre + gain * (m - pre)).store (emphasised.data());
+        emphasisedLeft[i] = emphasised[0];
+        emphasisedRight[i] = emphasised[1];
     }
 
-    bandHighPass = highPass;
-    bandLowPass = lowPass;
-    channels[0].preEmphasis = preLeft;
-    channels[1].preEmphasis = preRight;
+    highPass.storeChannels (bandHighPass);
+    lowPass.storeChannels (bandLowPass);
+    alignas (16) std::array<float, 4> states;
+    pre.store (states.data());
+    channels[0].preEmphasis = states[0];
+    channels[1].preEmphasis = states[1];
 }
 
-float CrunchShaper::shapeEmphasised (int channel, float emphasised) noexcept
+void CrunchShaper::shapeRun (int channel, const float* emphasised, float* shaped, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += runCapacity)
+        shapePiece (channel, emphasised + start, shaped + start, std::min (runCapacity, numSamples - start));
+}
+
+void CrunchShaper::shapePiece (int channel, const float* emphasised, float* shaped, int numSamples) noexcept
+{
+    auto& state = channels[static_cast<size_t> (channel)];
+    std::copy_n (emphasised, numSamples, state.input.begin() + history);
+
+    alignas (16) std::array<float, runCapacity + 4> decimated;
+    interpolateAndShape (channel, numSamples);
+    decimate (channel, decimated.data(), numSamples);
+    deEmphasise (channel, decimated.data(), shaped, numSamples);
+    keepHistory (channel, numSamples);
+}
+
+void CrunchShaper::interpolateAndShape (int channel, int numSamples) noexcept
+{
+    auto& state = channels[static_cast<size_t> (channel)];
+    const auto shape = [this] (Quad y) { return quarterTurnSine (clampMagnitude (Quad (drive) * y, halfPi)) * Quad (compensation); };
+
+    // Lanes are four neighbouring base-rate samples n .. n + 3; one pass per phase. Two running
+    // sums per phase keep the additions from waiting on one another.
+    for (int n = 0; n < numSamples; n += 4)
+    {
+        const auto* e = state.input.data() + history + n; // e[n]; e - d is e[n - d]
+        shape (Quad (interpolationCentre) * Quad::loadUnaligned (e - 12)).store (state.shaped[0].data() + history + n);
+
+        for (size_t phase = 1; phase < factor; ++phase)
+        {
+            const auto* taps = interpolationTaps.data() + (phase - 1) * tapsPerPhase * 4;
+            Quad even (0.0f), odd (0.0f);
+            for (size_t d = 0; d < tapsPerPhase; d += 2)
+            {
+                even = even + Quad::load (taps + 4 * d) * Quad::loadUnaligned (e - d);
+                odd = odd + Quad::load (taps + 4 * d + 4) * Quad::loadUnaligned (e - d - 1);
+            }
+            shape (even + odd).storeUnaligned (state.shaped[phase].data() + history + n);
+        }
+    }
+}
+
+void CrunchShaper::decimate (int channel, float* decimated, int numSamples) const noexcept
+{
+    const auto& state = channels[static_cast<size_t> (channel)];
+
+    // r[n] = sum over j of h[j] s[4n - j]: the centre tap on phase 0, 24 taps on each other
+    // phase. The frame of n itself would meet only h[0] = 0, so it is never read.
+    for (int n = 0; n < numSamples; n += 4)
+    {
+        auto sum = Quad (decimationCentre) * Quad::loadUnaligned (state.shaped[0].data() + history + n - 12);
+
+        for (size_t phase = 1; phase < factor; ++phase)
+        {
+            const auto* taps = decimationTaps.data() + (phase - 1) * tapsPerPhase * 4;
+            const auto* s = state.shaped[phase].data() + history + n - 1; // s[4 (n - 1) + phase]
+            Quad even (0.0f), odd (0.0f);
+            for (size_t k = 0; k < tapsPerPhase; k += 2)
+            {
+                even = even + Quad::load (taps + 4 * k) * Quad::loadUnaligned (s - k);
+                odd = odd + Quad::load (taps + 4 * k + 4) * Quad::loadUnaligned (s - k - 1);
+            }
+            sum = sum + (even + odd);
+        }
+
+        sum.store (decimated + n);
+    }
+}
+
+void CrunchShaper::deEmphasise (int channel, const float* decimated, float* shaped, int numSamples) noexcept
 {
     auto& state = channels[static_cast<size_t> (channel)];
     const auto a = emphasisCoefficient;
+    auto de = state.deEmphasis;
 
-    state.input[static_cast<size_t> (state.inputPosition)] = emphasised;
-    state.input[static_cast<size_t> (state.inputPosition + inputHistory)] = emphasised;
-    state.inputPosition = state.inputPosition + 1 == inputHistory ? 0 : state.inputPosition + 1;
-    const auto* window = state.input.data() + state.inputPosition; // e[n - 24] .. e[n]
+    for (int n = 0; n < numSamples; ++n)
+    {
+        de = decimated[n] + a * (de - decimated[n]);
+        shaped[n] = de + (decimated[n] - de) / emphasisGain;
+    }
 
-    // Zero-stuffing by 4 and filtering, all four phases at once. Four running sums keep the
-    // additions from waiting on one another.
-    const auto tapsFor = [this] (size_t j) { return Quad::load (interpolation.data() + j * factor); };
-    Quad sums[4] { 0.0f, 0.0f, 0.0f, 0.0f };
-    for (size_t j = 0; j + 4 <= inputHistory; j += 4)
-        for (size_t k = 0; k < 4; ++k)
-            sums[k] = sums[k] + tapsFor (j + k) * Quad (window[j + k]);
-    sums[0] = sums[0] + tapsFor (inputHistory - 1) * Quad (window[inputHistory - 1]);
+    state.deEmphasis = de;
+}
 
-    const auto y = (sums[0] + sums[1]) + (sums[2] + sums[3]);
-    const auto shaped = quarterTurnSine (clampMagnitude (Quad (drive) * y, halfPi)) * Quad (compensation);
+void CrunchShaper::keepHistory (int channel, int numSamples) noexcept
+{
+    auto& state = channels[static_cast<size_t> (channel)];
+    const auto from = static_cast<std::ptrdiff_t> (numSamples);
 
-    const auto* frames = state.shaped.data() + state.shapedPosition * factor; // frames n - 24 .. n - 1
-    Quad decimatedSums[4] { 0.0f, 0.0f, 0.0f, 0.0f };
-    for (size_t i = 0; i < shapedFrames; i += 4)
-        for (size_t k = 0; k < 4; ++k)
-            decimatedSums[k] = decimatedSums[k] + Quad::load (decimation.data() + (i + k) * factor) * Quad::load (frames + (i + k) * factor);
-    const auto decimated = ((decimatedSums[0] + decimatedSums[1]) + (decimatedSums[2] + decimatedSums[3])).sum();
-
-    shaped.store (state.shaped.data() + state.shapedPosition * factor);
-    shaped.store (state.shaped.data() + (state.shapedPosition + shapedFrames) * factor);
-    state.shapedPosition = state.shapedPosition + 1 == shapedFrames ? 0 : state.shapedPosition + 1;
-
-    state.deEmphasis = decimated + a * (state.deEmphasis - decimated);
-    return state.deEmphasis + (decimated - state.deEmphasis) / emphasisGain;
+    std::copy_n (state.input.begin() + from, history, state.input.begin());
+    for (auto& line : state.shaped)
+        std::copy_n (line.begin() + from, history, line.begin());
 }
 } // namespace Vexoran

@@ -12,7 +12,8 @@ namespace Vexoran
     between a +10.4 dB pre-emphasis shelf above about 5.5 kHz and its de-emphasis.
 
     The 4x interpolation and decimation use one 97-tap Kaiser-windowed low-pass whose two
-    passes delay the path by exactly 24 base-rate samples.
+    passes delay the path by exactly 24 base-rate samples. Both work polyphase on runs of
+    samples, four base-rate samples side by side in one Quad.
 */
 class CrunchShaper
 {
@@ -20,9 +21,9 @@ public:
     static constexpr int maximumChannels = 2;
     static constexpr int numTaps = 97;
     static constexpr int factor = 4;
-    static constexpr int inputHistory = 25; // base-rate samples one interpolation reads
-    static constexpr int shapedFrames = 24; // base-rate frames of four 4x samples the decimation reads
     static constexpr int baseRateDelay = 24;
+    /** Base-rate samples one stretch of shapeRun() works on; longer runs go in pieces. */
+    static constexpr int runCapacity = 128;
 
     using Kernel = std::array<float, numTaps>;
 
@@ -45,9 +46,9 @@ public:
     void setAmount (float crunch) noexcept;
 
     /** Runs one base-rate sample of channel 0 or 1; the result lags x by 24 samples. */
-    float processSample (int channel, float x) noexcept { return shapeEmphasised (channel, emphasise (channel, x)); }
+    float processSample (int channel, float x) noexcept;
 
-    /** The first half of processSample() over a run of samples of one channel: the band filters
+    /** The first half of the path over a run of samples of one channel: the band filters
         and the pre-emphasis, whose states chain from sample to sample, so a run of them keeps
         the processor busy where one sample at a time would wait. */
     void emphasise (int channel, const float* input, float* emphasised, int numSamples) noexcept;
@@ -55,35 +56,50 @@ public:
     /** emphasise() on channels 0 and 1 together, whose chains then overlap. */
     void emphasisePair (const float* left, const float* right, float* emphasisedLeft, float* emphasisedRight, int numSamples) noexcept;
 
-    /** The second half of processSample(): the 4x sine shaping and the de-emphasis of one
-        sample that emphasise() produced. */
-    float shapeEmphasised (int channel, float emphasised) noexcept;
+    /** The second half: the 4x sine shaping and the de-emphasis of a run that emphasise()
+        produced, into `shaped` (which may be the same array). */
+    void shapeRun (int channel, const float* emphasised, float* shaped, int numSamples) noexcept;
 
 private:
-    float emphasise (int channel, float x) noexcept;
+    // Base-rate samples of history the filters reach back: the interpolation reads e[n - 23] ..
+    // e[n], the decimation the shaped frames n - 24 .. n - 1.
+    static constexpr int history = 24;
+    // A run is worked four samples at a time, so up to three samples past its end are computed
+    // (from stale values) and never used.
+    static constexpr int bufferLength = history + runCapacity + 4;
+    using Line = std::array<float, bufferLength>;
 
     float emphasiseSample (LinkwitzRiley& highPass, LinkwitzRiley& lowPass, float& preEmphasis, int channel, float x) const noexcept;
+    void shapePiece (int channel, const float* emphasised, float* shaped, int numSamples) noexcept;
+    void interpolateAndShape (int channel, int numSamples) noexcept;
+    void decimate (int channel, float* decimated, int numSamples) const noexcept;
+    void deEmphasise (int channel, const float* decimated, float* shaped, int numSamples) noexcept;
+    void keepHistory (int channel, int numSamples) noexcept;
 
     struct ChannelState
     {
-        // Each history is stored twice in a row so that a window never wraps. The shaped 4x
-        // signal is kept in frames of four: s[4m], s[4m + 1], s[4m + 2], s[4m + 3].
-        alignas (16) std::array<float, 2 * inputHistory> input {};
-        alignas (16) std::array<float, 2 * shapedFrames * factor> shaped {};
-        int inputPosition = 0;
-        int shapedPosition = 0;
+        // The emphasised input, and the shaped 4x signal as four phase lines: phase p of
+        // base sample n is s[4n + p]. Index `history` is the first sample of the current run.
+        alignas (16) Line input {};
+        alignas (16) std::array<Line, factor> shaped {};
         float preEmphasis = 0.0f;
         float deEmphasis = 0.0f;
     };
 
-
     LinkwitzRiley bandHighPass, bandLowPass;
     std::array<ChannelState, maximumChannels> channels;
-    // The kernel regrouped so that one vector operation serves the four 4x phases: for each
-    // input (oldest first) the four interpolation taps 4h[4d + r], and for each stored frame
-    // (oldest first) the four decimation taps that meet it.
-    alignas (16) std::array<float, inputHistory * factor> interpolation {};
-    alignas (16) std::array<float, shapedFrames * factor> decimation {};
+
+    // The kernel h split by phase. Every fourth tap is zero but the centre one, so phase 0
+    // of the interpolation is 4 h[48] e[n - 12], and the decimation meets phase 0 only in
+    // h[48] s[4 (n - 12)]. The other three phases have 24 taps each, stored four times over,
+    // so that each is one aligned load as a Quad:
+    //   interpolation, phase r, tap d: 4 h[4d + r] on e[n - d]
+    //   decimation, phase p, tap k:    h[4k + 4 - p] on s[4 (n - 1 - k) + p]
+    static constexpr size_t tapsPerPhase = history;
+    alignas (16) std::array<float, (factor - 1) * tapsPerPhase * 4> interpolationTaps {};
+    alignas (16) std::array<float, (factor - 1) * tapsPerPhase * 4> decimationTaps {};
+    float interpolationCentre = 1.0f, decimationCentre = 0.25f;
+
     float emphasisCoefficient = 0.0f;
     float drive = 1.0f;
     float compensation = 1.0f;

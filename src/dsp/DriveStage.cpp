@@ -2,6 +2,7 @@
 
 #include "dsp/BiquadDesign.h"
 #include "dsp/EnvelopeCoefficient.h"
+#include "dsp/PrimingHistory.h"
 #include "dsp/Quad.h"
 
 #include <cmath>
@@ -20,33 +21,6 @@ constexpr double dcBlockerCorner = 20.0;
 
 // The oversampler's filters ring for about 200 samples; this much recent input settles them.
 constexpr int primeLength = 256;
-
-// The DC blocker acts as a 40 Hz Butterworth high-pass (see prepare). The dry path's phase
-// lead with its corner here follows that high-pass's phase so closely that a half mix loses
-// at most 0.03 dB against the two paths added in phase, from 15 Hz up.
-constexpr double phaseLeadCorner = 39.1;
-
-// Keeps the newest `length` samples of each channel of `recent`, oldest first.
-void keepNewest (juce::AudioBuffer<float>& recent, int length, const juce::dsp::AudioBlock<const float>& block) noexcept
-{
-    const auto n = static_cast<int> (block.getNumSamples());
-    const auto channels = std::min (block.getNumChannels(), static_cast<size_t> (recent.getNumChannels()));
-
-    for (size_t ch = 0; ch < channels; ++ch)
-    {
-        auto* kept = recent.getWritePointer (static_cast<int> (ch));
-        const auto* input = block.getChannelPointer (ch);
-
-        if (n >= length)
-        {
-            std::copy (input + (n - length), input + n, kept);
-            continue;
-        }
-
-        std::copy (kept + n, kept + length, kept);
-        std::copy (input, input + n, kept + (length - n));
-    }
-}
 
 // The curves are written once for single samples and for Quads of four.
 
@@ -117,6 +91,27 @@ void shapeChannel (float* data, size_t numSamples, float gain, float compensatio
         data[i] = shape<mode> (gain * data[i]) * compensation;
 }
 
+// One filter on each of two channels, sample by sample together, so their chains overlap (one
+// channel's filter alone waits on its own state every sample); on copies, so the states stay
+// in registers. Without a second channel, the first alone.
+void processPair (BiquadDesign::Biquad& first, BiquadDesign::Biquad& second, float* a, float* b, size_t numSamples) noexcept
+{
+    if (b == nullptr)
+    {
+        first.process (a, numSamples);
+        return;
+    }
+
+    auto left = first, right = second;
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        a[i] = left.processSample (a[i]);
+        b[i] = right.processSample (b[i]);
+    }
+    first = left;
+    second = right;
+}
+
 template <int mode>
 inline float shapeSample (float x, float gain, float compensation, BiquadDesign::Biquad& preShelf, BiquadDesign::Biquad& dcBlocker) noexcept
 {
@@ -153,18 +148,16 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
     maximumBlockSize = std::max (1, static_cast<int> (spec.maximumBlockSize));
     numChannels = std::max (1, static_cast<int> (spec.numChannels));
 
-    for (auto* filters : { &oversampler, &dryOversampler })
-        filters->prepare (numChannels, maximumBlockSize);
-
+    oversampler.prepare (numChannels, maximumBlockSize);
     wholeLatency.prepare (0.0f, numChannels);
-    dryWholeLatency.prepare (0.0f, numChannels);
+    dryFollower.prepare (spec, dryOffset);
     latencyDelay.prepare ({ spec.sampleRate, static_cast<juce::uint32> (maximumBlockSize), static_cast<juce::uint32> (numChannels) },
                           std::max (1, getLargestLatency()));
     applyFactor();
 
     const auto rampSteps = static_cast<int> (std::floor (rampSeconds * sampleRate));
     driveRamp.setCurrentAndTargetValue (0.0f);
-    fadeStep = 1.0f / static_cast<float> (std::max (1, rampSteps));
+    fade.setLength (rampSteps);
 
     rampGains.assign (static_cast<size_t> (maximumBlockSize) * DriveOversampler::maximumFactor, 1.0f);
     rampCompensations.assign (rampGains.size(), 1.0f);
@@ -172,18 +165,6 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
     through.setSize (numChannels, maximumBlockSize);
     recentInput.setSize (numChannels, primeLength);
     primeScratch.setSize (numChannels, primeLength);
-
-    // An all-pass with its sign turned leads by 180 degrees at DC and by 0 at Nyquist, as the
-    // high-pass does.
-    const auto corner = std::tan (juce::MathConstants<double>::pi * std::min (phaseLeadCorner, 0.45 * sampleRate) / sampleRate);
-    phaseLeads.assign (static_cast<size_t> (numChannels), FirstOrderAllPass { FirstOrderAllPass::coefficientFor (corner) });
-    dryOffsetDelay.prepare ({ spec.sampleRate, static_cast<juce::uint32> (maximumBlockSize), static_cast<juce::uint32> (numChannels) },
-                            std::max (1, dryOffset));
-    dryOffsetDelay.setDelay (dryOffset);
-    recentDryLength = primeLength + dryOffset;
-    dryMatched.setSize (numChannels, maximumBlockSize);
-    recentDry.setSize (numChannels, recentDryLength);
-    dryPrimeScratch.setSize (numChannels, recentDryLength);
 
     prepared = true;
     reset();
@@ -204,7 +185,7 @@ void DriveStage::setOversamplingFactor (int factor) noexcept
 {
     const auto before = oversampler.getFactor();
     oversampler.setFactor (factor);
-    dryOversampler.setFactor (factor);
+    dryFollower.setFactor (factor);
     if (oversampler.getFactor() == before || ! prepared)
         return;
 
@@ -217,7 +198,7 @@ void DriveStage::applyFactor() noexcept
     const auto factor = oversampler.getFactor();
     const auto uncompensated = oversampler.getLatencyInSamples();
     wholeLatency.prepare (uncompensated, numChannels);
-    dryWholeLatency.prepare (uncompensated, numChannels);
+    dryFollower.setFactor (factor);
     latency = static_cast<int> (uncompensated + wholeLatency.delay + 0.5f);
     latencyDelay.setDelay (latency);
 
@@ -241,7 +222,7 @@ void DriveStage::reset() noexcept
 {
     oversampler.reset();
     wholeLatency.reset();
-    dryWholeLatency.reset();
+    dryFollower.reset();
 
     latencyDelay.reset();
     preShelf0.reset();
@@ -250,19 +231,9 @@ void DriveStage::reset() noexcept
     dcBlockerOthers.reset();
     recentInput.clear();
 
-    dryOversampler.reset();
-    for (auto& lead : phaseLeads)
-        lead.reset();
-    dryOffsetDelay.reset();
-    recentDry.clear();
-    dryMatchedLength = 0;
-    dryCopyRunning = false;
-
     settleMode();
-    fade = 0.0f;
+    fade.settle (0.0f);
     running = false;
-    dryFadeStart = 0.0f;
-    dryFadeRising = false;
     freshStart = true;
 }
 
@@ -298,11 +269,6 @@ void DriveStage::settleMode() noexcept
     modeFade = 1.0f;
 }
 
-float DriveStage::nextFade (float value, bool rising) const noexcept
-{
-    return rising ? std::min (1.0f, value + fadeStep) : std::max (0.0f, value - fadeStep);
-}
-
 void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     if (! prepared || block.getNumSamples() == 0 || block.getNumChannels() == 0)
@@ -311,8 +277,11 @@ void DriveStage::process (const juce::dsp::AudioBlock<float>& block) noexcept
     const auto channels = std::min (block.getNumChannels(), static_cast<size_t> (numChannels));
     const auto channelBlock = block.getSubsetChannelBlock (0, channels);
 
-    dryFadeRising = driveRamp.getTargetValue() > activeThreshold;
-    dryFadeStart = freshStart && dryFadeRising ? 1.0f : fade;
+    // Straight after a reset the first chunk starts the fade at 1 (see processChunk()).
+    const auto rising = driveRamp.getTargetValue() > activeThreshold;
+    fade.beginBlock (rising);
+    if (freshStart && rising)
+        fade.blockStart = 1.0f;
 
     const auto total = channelBlock.getNumSamples();
     const auto chunkSize = static_cast<size_t> (maximumBlockSize);
@@ -332,7 +301,7 @@ void DriveStage::processChunk (const juce::dsp::AudioBlock<float>& chunk) noexce
         // Straight after a reset there is nothing to fade from: the stage starts fully on.
         if (freshStart)
         {
-            fade = 1.0f;
+            fade.position = 1.0f;
         }
         else
         {
@@ -351,7 +320,7 @@ void DriveStage::processChunk (const juce::dsp::AudioBlock<float>& chunk) noexce
     if (latency > 0)
         latencyDelay.process (plain);
 
-    rememberInput (chunk);
+    keepNewest (recentInput, primeLength, chunk);
 
     if (! running)
     {
@@ -362,36 +331,38 @@ void DriveStage::processChunk (const juce::dsp::AudioBlock<float>& chunk) noexce
     // Fading out, the drive holds its value for the same reason.
     runOversampled (chunk, wanted);
 
-    if (wanted && fade >= 1.0f)
+    if (wanted && fade.position >= 1.0f)
         return;
 
-    // A fade in either direction, sample by sample; the same sequence is replayed on the dry path.
-    for (size_t ch = 0; ch < channels; ++ch)
-    {
-        auto* data = chunk.getChannelPointer (ch);
-        const auto* delayed = plain.getChannelPointer (ch);
-        auto value = fade;
+    fadeWithPlain (chunk, plain, wanted);
 
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            value = nextFade (value, wanted);
-            data[i] = delayed[i] + fadeCurve (value) * (data[i] - delayed[i]);
-        }
-    }
-
-    for (size_t i = 0; i < numSamples; ++i)
-        fade = nextFade (fade, wanted);
-
-    if (! wanted && fade <= 0.0f)
+    if (! wanted && fade.position <= 0.0f)
     {
         running = false;
         driveRamp.setCurrentAndTargetValue (driveRamp.getTargetValue());
     }
 }
 
-void DriveStage::rememberInput (const juce::dsp::AudioBlock<float>& chunk) noexcept
+void DriveStage::fadeWithPlain (const juce::dsp::AudioBlock<float>& chunk, const juce::dsp::AudioBlock<float>& plain, bool wanted) noexcept
 {
-    keepNewest (recentInput, primeLength, chunk);
+    const auto numSamples = chunk.getNumSamples();
+
+    // A fade in either direction, sample by sample; the same sequence is replayed on the dry path.
+    for (size_t ch = 0; ch < chunk.getNumChannels(); ++ch)
+    {
+        auto* data = chunk.getChannelPointer (ch);
+        const auto* delayed = plain.getChannelPointer (ch);
+        auto value = fade.position;
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            value = fade.next (value, wanted);
+            data[i] = delayed[i] + fadeCurve (value) * (data[i] - delayed[i]);
+        }
+    }
+
+    for (size_t i = 0; i < numSamples; ++i)
+        fade.advance (wanted);
 }
 
 void DriveStage::prime() noexcept
@@ -442,7 +413,7 @@ void DriveStage::runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool
     if (modeFade < 1.0f)
     {
         // The fade is timed in base-rate samples, whatever the oversampling factor.
-        crossfadeCurves (up, rampMoving, constantGain, fadeStep * static_cast<float> (chunk.getNumSamples()) / static_cast<float> (numUp));
+        crossfadeCurves (up, rampMoving, constantGain, fade.getStep() * static_cast<float> (chunk.getNumSamples()) / static_cast<float> (numUp));
     }
     else switch (mode)
     {
@@ -466,20 +437,17 @@ void DriveStage::shapeChannels (const juce::dsp::AudioBlock<float>& up, bool ram
     const auto gainAt = [&] (size_t i) { return rampMoving ? rampGains[i] : constantGain; };
     const auto compensationAt = [&] (size_t i) { return rampMoving ? rampCompensations[i] : constantCompensation; };
 
-    // A channel that owns its filters (channel 0, and channel 1 of a stereo block) can run the
-    // pre-shelf, the curve and the DC blocker over the whole channel in turn.
+    // The channels that own their filters (channel 0, and channel 1 of a stereo block) run the
+    // pre-shelf, the curve and the DC blocker over the whole block in turn.
     const size_t ownFilters = channels == 2 ? 2 : 1;
+    auto* second = ownFilters == 2 ? up.getChannelPointer (1) : nullptr;
+
+    if constexpr (curveMode == hard)
+        processPair (preShelf0, preShelfOthers, up.getChannelPointer (0), second, numUp);
 
     for (size_t ch = 0; ch < ownFilters; ++ch)
     {
         auto* data = up.getChannelPointer (ch);
-        auto& preShelf = ch == 0 ? preShelf0 : preShelfOthers;
-        auto& dcBlocker = ch == 0 ? dcBlocker0 : dcBlockerOthers;
-
-        if constexpr (curveMode == hard)
-            preShelf.process (data, numUp);
-        else
-            juce::ignoreUnused (preShelf);
 
         if (rampMoving)
         {
@@ -490,9 +458,9 @@ void DriveStage::shapeChannels (const juce::dsp::AudioBlock<float>& up, bool ram
         {
             shapeChannel<curveMode> (data, numUp, constantGain, constantCompensation);
         }
-
-        dcBlocker.process (data, numUp);
     }
+
+    processPair (dcBlocker0, dcBlockerOthers, up.getChannelPointer (0), second, numUp);
 
     if (channels <= 2)
         return;
@@ -545,157 +513,12 @@ void DriveStage::crossfadeCurves (const juce::dsp::AudioBlock<float>& up, bool r
 
 void DriveStage::captureDry (const juce::dsp::AudioBlock<const float>& undelayed) noexcept
 {
-    dryMatchedLength = 0;
-
-    if (! prepared)
-        return;
-
-    const auto numSamples = static_cast<int> (undelayed.getNumSamples());
-    const auto channels = std::min (undelayed.getNumChannels(), static_cast<size_t> (numChannels));
-    jassert (numSamples <= maximumBlockSize);
-
-    if (! needsDryMatching() || numSamples > maximumBlockSize)
-    {
-        dryCopyRunning = false;
-        keepNewest (recentDry, recentDryLength, undelayed);
-        return;
-    }
-
-    // Like the oversampled path, the copy starts clear and hears the recent input first.
-    if (! dryCopyRunning)
-        primeDryCopy();
-    dryCopyRunning = true;
-
-    auto matched = juce::dsp::AudioBlock<float> (dryMatched).getSubsetChannelBlock (0, channels).getSubBlock (0, static_cast<size_t> (numSamples));
-    matched.copyFrom (undelayed.getSubsetChannelBlock (0, channels));
-    runDryCopy (matched);
-    dryMatchedLength = numSamples;
-
-    keepNewest (recentDry, recentDryLength, undelayed);
-}
-
-void DriveStage::primeDryCopy() noexcept
-{
-    dryOversampler.reset();
-    dryWholeLatency.reset();
-    for (auto& lead : phaseLeads)
-        lead.reset();
-    dryOffsetDelay.reset();
-
-    dryPrimeScratch.makeCopyOf (recentDry, true);
-    juce::dsp::AudioBlock<float> history (dryPrimeScratch);
-
-    for (int start = 0; start < recentDryLength; start += maximumBlockSize)
-        runDryCopy (history.getSubBlock (static_cast<size_t> (start),
-                                         static_cast<size_t> (std::min (maximumBlockSize, recentDryLength - start))));
-}
-
-void DriveStage::runDryCopy (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    dryOversampler.processSamplesUp (block);
-    dryOversampler.processSamplesDown (block);
-    dryWholeLatency.process (block);
-
-    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
-    {
-        auto* data = block.getChannelPointer (ch);
-        auto& lead = phaseLeads[ch];
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            data[i] = static_cast<float> (-lead.processSample (data[i]));
-    }
-
-    dryOffsetDelay.process (block);
+    if (prepared)
+        dryFollower.capture (undelayed, needsDryMatching());
 }
 
 void DriveStage::matchDry (const juce::dsp::AudioBlock<float>& dry) noexcept
 {
-    if (dryMatchedLength == 0 || static_cast<size_t> (dryMatchedLength) != dry.getNumSamples())
-        return;
-
-    const auto channels = std::min (dry.getNumChannels(), static_cast<size_t> (numChannels));
-
-    for (size_t ch = 0; ch < channels; ++ch)
-    {
-        auto* data = dry.getChannelPointer (ch);
-        const auto* matched = dryMatched.getReadPointer (static_cast<int> (ch));
-        auto value = dryFadeStart;
-
-        for (size_t i = 0; i < dry.getNumSamples(); ++i)
-        {
-            value = nextFade (value, dryFadeRising);
-            data[i] = value >= 1.0f ? matched[i] : data[i] + fadeCurve (value) * (matched[i] - data[i]);
-        }
-    }
-}
-float DriveStage::WholeLatency::compensationFor (float uncompensatedLatency) noexcept
-{
-    // As the framework rounds up: the compensation is 1 - the fraction, kept at or above
-    // 0.618 samples, where the Thiran all-pass stays well behaved.
-    auto compensation = 1.0f - (uncompensatedLatency - std::floor (uncompensatedLatency));
-    if (compensation == 1.0f)
-        compensation = 0.0f;
-    else if (compensation < 0.618f)
-        compensation += 1.0f;
-    return compensation;
-}
-
-void DriveStage::WholeLatency::prepare (float uncompensatedLatency, int numChannels)
-{
-    delay = compensationFor (uncompensatedLatency);
-
-    // Split and rejoined as the framework's delay line does, so alpha comes out to the same bit.
-    const auto whole = std::floor (delay);
-    auto fraction = delay - whole;
-    if (fraction < 0.618f && whole >= 1.0f)
-        fraction += 1.0f;
-
-    active = delay > 0.0f;
-    alpha = (1.0f - fraction) / (1.0f + fraction);
-    lastInput.assign (static_cast<size_t> (numChannels), 0.0f);
-    lastOutput.assign (static_cast<size_t> (numChannels), 0.0f);
-}
-
-void DriveStage::WholeLatency::process (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    if (! active)
-        return;
-
-    const auto channels = std::min (block.getNumChannels(), lastInput.size());
-
-    // A stereo pair goes sample by sample together, so the two chains overlap.
-    if (channels == 2)
-    {
-        // On locals, so the states stay in registers (see CrunchShaper::emphasise).
-        auto* left = block.getChannelPointer (0);
-        auto* right = block.getChannelPointer (1);
-        auto inLeft = lastInput[0], inRight = lastInput[1], outLeft = lastOutput[0], outRight = lastOutput[1];
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-        {
-            outLeft = inLeft + alpha * (left[i] - outLeft);
-            inLeft = left[i];
-            left[i] = outLeft;
-            outRight = inRight + alpha * (right[i] - outRight);
-            inRight = right[i];
-            right[i] = outRight;
-        }
-        lastInput[0] = inLeft;
-        lastInput[1] = inRight;
-        lastOutput[0] = outLeft;
-        lastOutput[1] = outRight;
-        return;
-    }
-
-    for (size_t ch = 0; ch < channels; ++ch)
-    {
-        auto* data = block.getChannelPointer (ch);
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            data[i] = step (ch, data[i]);
-    }
-}
-
-void DriveStage::WholeLatency::reset() noexcept
-{
-    std::fill (lastInput.begin(), lastInput.end(), 0.0f);
-    std::fill (lastOutput.begin(), lastOutput.end(), 0.0f);
+    dryFollower.match (dry, fade.replay());
 }
 } // namespace Vexoran

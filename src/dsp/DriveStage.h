@@ -1,9 +1,11 @@
 #pragma once
 
 #include "dsp/BiquadDesign.h"
-#include "dsp/FirstOrderAllPass.h"
+#include "dsp/DriveDryFollower.h"
 #include "dsp/DriveOversampler.h"
 #include "dsp/SampleDelay.h"
+#include "dsp/StageFade.h"
+#include "dsp/WholeLatency.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -17,7 +19,7 @@ namespace Vexoran
     the stage always adds the same delay whether it shapes or not. Switching the drive on or
     off crossfades between that plain delay and the oversampled path over 20 ms; the plain
     delay keeps running underneath, and the oversampler is primed with the recent input
-    before it is heard again.
+    before it is heard again. The dry path's follower of its phase is a DriveDryFollower.
 */
 class DriveStage
 {
@@ -68,8 +70,7 @@ public:
     void setDryPathOffset (int samples) noexcept { dryOffset = std::max (0, samples); }
 
     /** Hands over the block's dry input before the processor delays it; call once per block,
-        after process(). While the oversampled path is heard, the dry path's copy of the
-        oversampler runs on it; otherwise only the recent input is kept for priming that copy. */
+        after process() (see DriveDryFollower::capture()). */
     void captureDry (const juce::dsp::AudioBlock<const float>& undelayed) noexcept;
 
     /** Gives the delayed dry block the oversampled path's linear response (the oversampler's
@@ -78,7 +79,7 @@ public:
     void matchDry (const juce::dsp::AudioBlock<float>& dry) noexcept;
 
     /** True while matchDry() has anything to do. */
-    bool needsDryMatching() const noexcept { return running || dryFadeStart > 0.0f; }
+    bool needsDryMatching() const noexcept { return running || fade.blockStart > 0.0f; }
 
     /** Input gain P for a drive value d in 0..100: 1 at d = 0, about 1.98 (+5.9 dB) at d = 100. */
     static float gainForDrive (float drive) noexcept;
@@ -97,38 +98,10 @@ private:
     void runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool moving) noexcept;
     void prime() noexcept;
     void applyFactor() noexcept;
-    void rememberInput (const juce::dsp::AudioBlock<float>& chunk) noexcept;
-    void rememberDry (const juce::dsp::AudioBlock<const float>& undelayed) noexcept;
-    void primeDryCopy() noexcept;
-    void runDryCopy (const juce::dsp::AudioBlock<float>& block) noexcept;
-    float nextFade (float fade, bool rising) const noexcept;
-
-    // The oversampler's latency made whole: a first-order Thiran all-pass over the fraction,
-    // the same arithmetic as the framework's own integer-latency option.
-    struct WholeLatency
-    {
-        float delay = 0.0f; // the fraction's compensation, 0 or 0.618 .. 1.618 samples
-
-        static float compensationFor (float uncompensatedLatency) noexcept;
-        float alpha = 0.0f;
-        bool active = false;
-        std::vector<float> lastInput, lastOutput;
-
-        void prepare (float uncompensatedLatency, int numChannels);
-        void process (const juce::dsp::AudioBlock<float>& block) noexcept;
-        void reset() noexcept;
-
-        float step (size_t channel, float x) noexcept
-        {
-            const auto y = lastInput[channel] + alpha * (x - lastOutput[channel]);
-            lastInput[channel] = x;
-            lastOutput[channel] = y;
-            return y;
-        }
-    };
+    void fadeWithPlain (const juce::dsp::AudioBlock<float>& chunk, const juce::dsp::AudioBlock<float>& plain, bool wanted) noexcept;
 
     DriveOversampler oversampler;
-    WholeLatency wholeLatency, dryWholeLatency;
+    WholeLatency wholeLatency;
     SampleDelay latencyDelay;
     BiquadDesign::Biquad preShelf0, preShelfOthers, dcBlocker0, dcBlockerOthers;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> driveRamp;
@@ -139,17 +112,8 @@ private:
     // The plain delay of the current chunk, and the input the oversampler is primed with.
     juce::AudioBuffer<float> through, recentInput, primeScratch;
 
-    // The dry path's copy of the oversampler (the same filters, no curve), its phase leads,
-    // the offset delay that lines its output up with the delayed dry block, the matched block,
-    // and the recent dry input it is primed with.
-    DriveOversampler dryOversampler;
-    std::vector<FirstOrderAllPass> phaseLeads; // heard with their sign turned, see prepare()
-    SampleDelay dryOffsetDelay;
-    juce::AudioBuffer<float> dryMatched, recentDry, dryPrimeScratch;
+    DriveDryFollower dryFollower;
     int dryOffset = 0;
-    int recentDryLength = 0;
-    int dryMatchedLength = 0;
-    bool dryCopyRunning = false;
 
     double sampleRate = 44100.0;
     int maximumBlockSize = 0;
@@ -159,14 +123,10 @@ private:
     int requestedMode = soft;
     int fadingFromMode = soft;
     float modeFade = 1.0f; // weight of `mode` against `fadingFromMode`, per base-rate step
-    float fadeStep = 1.0f;
-    float fade = 0.0f;
+    // Between the plain delay (0) and the oversampled path (1).
+    StageFade fade;
     bool running = false;
     bool freshStart = true;
     bool prepared = false;
-
-    // The fade as it stood at the start of the last processed block, and where it was heading.
-    float dryFadeStart = 0.0f;
-    bool dryFadeRising = false;
 };
 } // namespace Vexoran

@@ -1,20 +1,16 @@
 #pragma once
 
-#include "dsp/BoomResonator.h"
+#include "dsp/BandSplitMatcher.h"
+#include "dsp/BandStage.h"
 #include "dsp/Compressor.h"
-#include "dsp/CrunchShaper.h"
 #include "dsp/DSPModule.h"
 #include "dsp/DriveStage.h"
-#include "dsp/FirstOrderAllPass.h"
-#include "dsp/LinkwitzRiley.h"
-#include "dsp/TransientShaper.h"
-
-#include <array>
 
 namespace Vexoran
 {
-/** The drum-buss section: compressor, oversampled drive (1x, 2x or 4x), then a band stage with crunch,
-    damp, transient shaping and the boom resonator.
+/** The drum-buss section: compressor, oversampled drive (1x, 2x or 4x), then the band stage
+    (crunch, damp, transient shaping and the boom resonator), and the dry path's followers of
+    the drive's and the band stage's phase.
 
     The module always delays by getLatencyInSamples(): the oversampler's latency plus the
     band stage's 24 samples, whether or not a stage is shaping. The band stage runs on at
@@ -23,10 +19,8 @@ namespace Vexoran
 class DrumBussModule : public DSPModule
 {
 public:
-    static constexpr int bandStageDelay = 24;
-    static constexpr int bandStageChannels = 2;
-
-    DrumBussModule();
+    static constexpr int bandStageDelay = BandStage::delay;
+    static constexpr int bandStageChannels = BandStage::maximumChannels;
 
     void prepare (const juce::dsp::ProcessSpec& spec) override;
     void process (const juce::dsp::AudioBlock<float>& block) noexcept override;
@@ -54,11 +48,11 @@ public:
     void setDrive (float drive) noexcept { driveStage.setDrive (drive); }
 
     /** Damp corner in Hz (2000..20000 in use); coefficients are recomputed only when it changes. */
-    void setDamp (float hz) noexcept;
-    float getDamp() const noexcept { return damp; }
+    void setDamp (float hz) noexcept { bandStage.setDamp (hz); }
+    float getDamp() const noexcept { return bandStage.getDamp(); }
 
-    void setBoomFrequency (float hz) noexcept { boom.setFrequency (hz); }
-    void setBoomDecay (float decay) noexcept { boom.setDecay (decay); }
+    void setBoomFrequency (float hz) noexcept { bandStage.setBoomFrequency (hz); }
+    void setBoomDecay (float decay) noexcept { bandStage.setBoomDecay (decay); }
 
     //==============================================================================
     /** The oversampler's latency in whole samples, fixed by prepare(). */
@@ -84,11 +78,11 @@ public:
 
     /** True when the band stage split and shaped the last block, fully or in its fade
         (not just delayed it). */
-    bool isBandStageActive() const noexcept { return bandStageActive; }
+    bool isBandStageActive() const noexcept { return bandStage.isActive(); }
 
     /** True while the wet path has a phase of its own that the dry path should follow:
         the band split or the drive's oversampler, heard or fading. */
-    bool needsDryPhaseMatching() const noexcept { return bandStageActive || driveStage.needsDryMatching(); }
+    bool needsDryPhaseMatching() const noexcept { return bandStage.isActive() || driveStage.needsDryMatching(); }
 
     //==============================================================================
     /** Hands over the block's dry input before it is delayed by the module's latency: the
@@ -100,8 +94,8 @@ public:
         the drive's oversampler (and its DC blocker's phase) while the drive is in use, and the
         band split, LP150 + AP6000 (HP150), while the band stage runs, each in the proportion
         the last block faded it in, so a dry/wet mix does not comb. May be called every block:
-        it passes what needs no matching. For the band split, channel 0 has its own filters;
-        all further channels share a second set. */
+        it passes what needs no matching. The band split is matched on channels 0 and 1, the
+        ones the band stage runs on. */
     void matchDryPhase (const juce::dsp::AudioBlock<float>& dry) noexcept;
 
     /** Clears the matching filters once when matching was running, and stops it. */
@@ -110,71 +104,15 @@ public:
     bool isMatchingDryPhase() const noexcept { return matchingActive; }
 
 private:
-
-    struct DampCoefficients
-    {
-        float b0 = 0.0f, a1 = 0.0f; // b1 = b0
-    };
-
-    void updateDampCoefficients() noexcept;
-    bool isBandStageWanted() const noexcept;
-    void startBandStage (size_t channels) noexcept;
-    void stopBandStage() noexcept;
-    void delayOnly (const juce::dsp::AudioBlock<float>& block, size_t channels) noexcept;
-    // The band stage works through a block in chunks: the delayed input, its three bands and the
-    // crunch's emphasised input of each channel.
-    static constexpr size_t chunkLength = 128;
-    using ChunkSignal = std::array<std::array<float, chunkLength>, bandStageChannels>;
-    struct Chunk
-    {
-        ChunkSignal delayed, low, mid, high, crunchInput;
-    };
-
-    void runBandStage (const juce::dsp::AudioBlock<float>& block, size_t channels, bool wanted) noexcept;
-    void splitChunk (const std::array<float*, bandStageChannels>& data, size_t channels, size_t start, size_t length, Chunk& chunk) noexcept;
-    void shapeChunk (const std::array<float*, bandStageChannels>& data, size_t channels, size_t start, size_t length,
-                     const Chunk& chunk, bool wanted, bool crunchOn) noexcept;
-    void advanceDamp() noexcept;
-    float dampSample (float x, float& state) const noexcept;
+    void passBandSettings() noexcept;
     void clearMatchingFilters() noexcept;
-    float nextFade (float value, bool rising) const noexcept;
 
     Compressor compressor;
     DriveStage driveStage;
-    TransientShaper transientShaper;
-    CrunchShaper crunchShaper;
-    CrunchFade crunchFade;
-    BoomResonator boom;
-    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> boomRamp;
-
-    std::array<std::array<float, bandStageDelay>, bandStageChannels> delayRings {};
-    int delayPosition = 0;
-
-    LinkwitzRiley split150, split6000;
-    LinkwitzRiley matchSplit150, matchAll6000;
-    // The damp's phase on the dry path's upper bands, without its loss.
-    std::array<FirstOrderAllPass, bandStageChannels> matchDamp {};
-
-    DampCoefficients dampCoefficients, dampTarget, dampIncrement;
-    int dampStepsLeft = 0;
-    std::array<std::array<float, 2>, bandStageChannels> dampStates {}; // [channel][mid, high]
-
-    double sampleRate = 44100.0;
-    int rampSteps = 882;
-    float fadeStep = 1.0f / 882.0f;
-    float damp = 20000.0f;
-
-    // 1 while the band stage is heard, 0 while the block only passes the plain delay.
-    float bandFade = 0.0f;
-    // 1 while boom solo is heard, 0 while the full mix is.
-    float soloFade = 0.0f;
-    // The band fade at the start of the last block and where it was heading, for the dry path.
-    float dryBandFadeStart = 0.0f;
-    bool dryBandFadeRising = false;
+    BandStage bandStage;
+    BandSplitMatcher splitMatcher;
 
     bool prepared = false;
-    bool freshStart = true;
-    bool bandStageActive = false;
     bool matchingActive = false;
     bool matchFiltersClear = true;
 };

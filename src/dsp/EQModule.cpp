@@ -1,5 +1,6 @@
 #include "dsp/EQModule.h"
 
+#include "dsp/Bilinear.h"
 #include "dsp/BiquadDesign.h"
 
 #include <cmath>
@@ -38,11 +39,6 @@ struct Gains
         return m0 * x + m1 * v1 + m2 * v2;
     }
 };
-
-double warp (double f, double sampleRate) noexcept
-{
-    return std::tan (juce::MathConstants<double>::pi * f / sampleRate);
-}
 
 // The -6 dB shelves' A = 10^(gain / 40).
 const double shelfA = std::pow (10.0, shelfGainDb / 40.0);
@@ -90,9 +86,9 @@ EQModule::Shape EQModule::lowShape() const noexcept
     if (lowMode == shelf)
     {
         const auto a = shelfA;
-        return { warp (std::max (2.0, f), sampleRate) / std::sqrt (a), 1.0, damping * (a - 1.0), a * a - 1.0 };
+        return { Bilinear::warpedCorner (std::max (2.0, f), sampleRate) / std::sqrt (a), 1.0, damping * (a - 1.0), a * a - 1.0 };
     }
-    return { warp (f, sampleRate), 1.0, -damping, -1.0 };
+    return { Bilinear::warpedCorner (f, sampleRate), 1.0, -damping, -1.0 };
 }
 
 EQModule::Shape EQModule::highShape() const noexcept
@@ -101,9 +97,29 @@ EQModule::Shape EQModule::highShape() const noexcept
     if (highMode == shelf)
     {
         const auto a = shelfA;
-        return { warp (std::max (2.0, f), sampleRate) * std::sqrt (a), a * a, damping * a * (1.0 - a), 1.0 - a * a };
+        return { Bilinear::warpedCorner (std::max (2.0, f), sampleRate) * std::sqrt (a), a * a, damping * a * (1.0 - a), 1.0 - a * a };
     }
-    return { warp (f, sampleRate), 0.0, 0.0, 1.0 };
+    return { Bilinear::warpedCorner (f, sampleRate), 0.0, 0.0, 1.0 };
+}
+
+void EQModule::setLowSide (float corner, int mode) noexcept
+{
+    if (corner == lowCorner && mode == lowMode)
+        return;
+
+    lowCorner = corner;
+    lowMode = mode;
+    recomputeLowSide();
+}
+
+void EQModule::setHighSide (float corner, int mode) noexcept
+{
+    if (corner == highCorner && mode == highMode)
+        return;
+
+    highCorner = corner;
+    highMode = mode;
+    recomputeHighSide();
 }
 
 void EQModule::recomputeLowSide() noexcept
@@ -202,6 +218,32 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block) noexcept
 
         gains = Gains (side.current);
     };
+
+    // Nothing glides and each channel has states of its own: one channel after the other,
+    // on copies of the states, so they stay in registers.
+    if (low.remaining == 0 && high.remaining == 0 && numChannels <= 2)
+    {
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            auto* data = block.getChannelPointer (ch);
+            auto lowState = low.state[ch];
+            auto highState = high.state[ch];
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                auto x = static_cast<double> (data[i]);
+                if (runLow)
+                    x = lowGains.process (x, lowState);
+                if (runHigh)
+                    x = highGains.process (x, highState);
+                data[i] = static_cast<float> (x);
+            }
+
+            low.state[ch] = lowState;
+            high.state[ch] = highState;
+        }
+        return;
+    }
 
     for (size_t i = 0; i < numSamples; ++i)
     {

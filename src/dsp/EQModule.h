@@ -31,20 +31,21 @@ public:
     void process (const juce::dsp::AudioBlock<float>& block) noexcept override;
     void reset() noexcept override;
 
-    /** Recomputes the low-side coefficients from lowCorner and lowMode (in place); the
-        filter glides to them from the next block on. */
-    void recomputeLowSide() noexcept;
+    /** The low side's corner (Hz) and mode; the filter glides to a new setting from the next
+        block on. Nothing is recomputed when neither changed, so it may be called every block. */
+    void setLowSide (float corner, int mode) noexcept;
 
-    /** Recomputes the high-side coefficients from highCorner and highMode (in place). */
-    void recomputeHighSide() noexcept;
+    /** The high side's corner (Hz) and mode, as setLowSide(). */
+    void setHighSide (float corner, int mode) noexcept;
+
+    float getLowCorner() const noexcept { return lowCorner; }
+    float getHighCorner() const noexcept { return highCorner; }
+    int getLowMode() const noexcept { return lowMode; }
+    int getHighMode() const noexcept { return highMode; }
 
     bool isLowSideSkipped() const noexcept;
     bool isHighSideSkipped() const noexcept;
 
-    float lowCorner = defaultLowCorner;
-    float highCorner = defaultHighCorner;
-    int lowMode = cut;
-    int highMode = cut;
     double sampleRate = 44100.0;
 
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
@@ -67,12 +68,19 @@ private:
         std::array<std::array<double, 2>, 2> state {}; // channel 0 and the others: two integrator states each
     };
 
+    void recomputeLowSide() noexcept;
+    void recomputeHighSide() noexcept;
     double limitedCorner (float corner) const noexcept;
     Shape lowShape() const noexcept;
     Shape highShape() const noexcept;
     static Shape bypassOf (const Shape& design) noexcept { return { design.g, 1.0, 0.0, 0.0 }; }
     static void settle (Side&, bool wanted) noexcept;
     bool startBlock (Side&, bool wanted, const juce::dsp::AudioBlock<float>& block) const noexcept;
+
+    float lowCorner = defaultLowCorner;
+    float highCorner = defaultHighCorner;
+    int lowMode = cut;
+    int highMode = cut;
 
     Side low, high;
     Coefficients::Ptr lowCoefficients, highCoefficients;

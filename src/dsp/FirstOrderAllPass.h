@@ -5,24 +5,27 @@
 namespace Vexoran
 {
 /** y = (a + z^-1) / (1 + a z^-1): unit gain at every frequency, a phase lag running from 0 at DC
-    to 180 degrees at Nyquist, 90 degrees at the corner it was designed for. Double precision,
-    so its state does not depend on how audio is cut into blocks.
+    to 180 degrees at Nyquist, 90 degrees at the corner it was designed for. The engine's one
+    first-order all-pass: in double precision where its state must not depend on how audio is
+    cut into blocks (low corners), in float as the Thiran fractional delay.
 */
+template <typename Sample>
 struct FirstOrderAllPass
 {
-    double a = 0.0, lastInput = 0.0, lastOutput = 0.0;
+    Sample a = 0, lastInput = 0, lastOutput = 0;
 
-    /** The coefficient for a corner given as tan(pi f / fs). */
-    static double coefficientFor (double warpedCorner) noexcept { return (warpedCorner - 1.0) / (warpedCorner + 1.0); }
+    /** The coefficient for a corner given as tan(pi f / fs) (see Bilinear::warpedCorner). */
+    static Sample coefficientFor (double warpedCorner) noexcept { return static_cast<Sample> ((warpedCorner - 1.0) / (warpedCorner + 1.0)); }
 
-    double processSample (double x) noexcept
+    Sample processSample (Sample x) noexcept
     {
-        const auto y = a * x + lastInput - a * lastOutput;
+        // a x + x[n-1] - a y[n-1], with one multiplication.
+        const auto y = lastInput + a * (x - lastOutput);
         lastInput = x;
         lastOutput = y;
         return y;
     }
 
-    void reset() noexcept { lastInput = lastOutput = 0.0; }
+    void reset() noexcept { lastInput = lastOutput = 0; }
 };
 } // namespace Vexoran

@@ -25,6 +25,7 @@ struct Quad
 
     Quad (__m128 value) noexcept : v (value) {}
     Quad (float x) noexcept : v (_mm_set1_ps (x)) {}
+    Quad (float a, float b, float c, float d) noexcept : v (_mm_setr_ps (a, b, c, d)) {}
     static Quad load (const float* p) noexcept { return _mm_load_ps (p); }
     static Quad loadUnaligned (const float* p) noexcept { return _mm_loadu_ps (p); }
     void store (float* p) const noexcept { _mm_store_ps (p, v); }
@@ -40,6 +41,7 @@ struct Quad
 
     Quad (float32x4_t value) noexcept : v (value) {}
     Quad (float x) noexcept : v (vdupq_n_f32 (x)) {}
+    Quad (float a, float b, float c, float d) noexcept : v { a, b, c, d } {}
     static Quad load (const float* p) noexcept { return vld1q_f32 (p); }
     static Quad loadUnaligned (const float* p) noexcept { return vld1q_f32 (p); }
     void store (float* p) const noexcept { vst1q_f32 (p, v); }
@@ -55,6 +57,7 @@ struct Quad
 
     Quad (std::array<float, 4> value) noexcept : v (value) {}
     Quad (float x) noexcept : v { x, x, x, x } {}
+    Quad (float a, float b, float c, float d) noexcept : v { a, b, c, d } {}
     static Quad load (const float* p) noexcept { return std::array<float, 4> { p[0], p[1], p[2], p[3] }; }
     static Quad loadUnaligned (const float* p) noexcept { return load (p); }
     void store (float* p) const noexcept { std::copy (v.begin(), v.end(), p); }
@@ -75,6 +78,10 @@ inline Quad operator- (Quad a, Quad b) noexcept { return _mm_sub_ps (a.v, b.v); 
 inline Quad operator* (Quad a, Quad b) noexcept { return _mm_mul_ps (a.v, b.v); }
 inline Quad operator/ (Quad a, Quad b) noexcept { return _mm_div_ps (a.v, b.v); }
 inline Quad squareRoot (Quad a) noexcept { return _mm_sqrt_ps (a.v); }
+/** (a0, a1, b0, b1) */
+inline Quad lowHalves (Quad a, Quad b) noexcept { return _mm_movelh_ps (a.v, b.v); }
+/** (a2, a3, b2, b3) */
+inline Quad highHalves (Quad a, Quad b) noexcept { return _mm_movehl_ps (b.v, a.v); }
 inline Quad clampMagnitude (Quad a, float limit) noexcept { return _mm_min_ps (_mm_max_ps (a.v, _mm_set1_ps (-limit)), _mm_set1_ps (limit)); }
 inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
 {
@@ -110,6 +117,8 @@ inline Quad squareRoot (Quad a) noexcept
     return vld1q_f32 (x);
    #endif
 }
+inline Quad lowHalves (Quad a, Quad b) noexcept { return vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)); }
+inline Quad highHalves (Quad a, Quad b) noexcept { return vcombine_f32 (vget_high_f32 (a.v), vget_high_f32 (b.v)); }
 inline Quad clampMagnitude (Quad a, float limit) noexcept { return vminq_f32 (vmaxq_f32 (a.v, vdupq_n_f32 (-limit)), vdupq_n_f32 (limit)); }
 inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
 {
@@ -121,6 +130,8 @@ inline Quad operator- (Quad a, Quad b) noexcept { return a.map (b, [] (float x, 
 inline Quad operator* (Quad a, Quad b) noexcept { return a.map (b, [] (float x, float y) { return x * y; }); }
 inline Quad operator/ (Quad a, Quad b) noexcept { return a.map (b, [] (float x, float y) { return x / y; }); }
 inline Quad squareRoot (Quad a) noexcept { return a.map (a, [] (float x, float) { return std::sqrt (x); }); }
+inline Quad lowHalves (Quad a, Quad b) noexcept { return std::array<float, 4> { a.v[0], a.v[1], b.v[0], b.v[1] }; }
+inline Quad highHalves (Quad a, Quad b) noexcept { return std::array<float, 4> { a.v[2], a.v[3], b.v[2], b.v[3] }; }
 inline Quad clampMagnitude (Quad a, float limit) noexcept { return a.map (a, [limit] (float x, float) { return juce::jlimit (-limit, limit, x); }); }
 inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
 {

@@ -13,7 +13,19 @@ namespace
 {
 constexpr int mask = TapeModule::ringSize - 1;
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
+// The four rings are interleaved, one frame of four lanes per position, so one read-back
+// serves all four at once in a stereo block.
 constexpr int wet0 = 0, wetOthers = 1, dry0 = 2, dryOthers = 3;
+constexpr size_t lanes = 4;
+
+// One lane of the interleaved rings, indexed by ring position.
+struct Lane
+{
+    float* frames;
+    int lane;
+
+    float& operator[] (int position) const noexcept { return frames[lanes * static_cast<size_t> (position) + static_cast<size_t> (lane)]; }
+};
 
 // Below these the leftovers of flux and wear move the output by far less than a float
 // step at full scale, so the plain delay may take over without a jump.
@@ -29,20 +41,29 @@ struct TapeModule::ReadPoint
     float f;
 
     explicit ReadPoint (double position) noexcept
+        : ReadPoint (static_cast<int> (std::floor (position)) & mask, static_cast<float> (position - std::floor (position)))
     {
-        const auto floorPosition = std::floor (position);
-        f = static_cast<float> (position - floorPosition);
-        i1 = static_cast<int> (floorPosition) & mask;
-        i0 = (i1 - 1) & mask;
-        i2 = (i1 + 1) & mask;
-        i3 = (i1 + 2) & mask;
     }
 
-    // Four-point Catmull-Rom.
-    float read (const float* ring) const noexcept
+    ReadPoint (int position, float fraction) noexcept
+        : i0 ((position - 1) & mask), i1 (position), i2 ((position + 1) & mask), i3 ((position + 2) & mask), f (fraction)
     {
-        const auto a = ring[i0], b = ring[i1], c = ring[i2], d = ring[i3];
-        return b + 0.5f * f * (c - a + f * (2.0f * a - 5.0f * b + 4.0f * c - d + f * (3.0f * (b - c) + d - a)));
+    }
+
+    float read (const Lane& ring) const noexcept { return catmullRom (ring[i0], ring[i1], ring[i2], ring[i3], f); }
+
+    /** All four lanes at once: wet 0, wet others, dry 0, dry others. */
+    Quad readFrames (const float* frames) const noexcept
+    {
+        const auto at = [frames] (int position) { return Quad::loadUnaligned (frames + lanes * static_cast<size_t> (position)); };
+        return catmullRom (at (i0), at (i1), at (i2), at (i3), Quad (f));
+    }
+
+    // Four-point Catmull-Rom, on single samples or on Quads lane by lane.
+    template <typename T>
+    static T catmullRom (T a, T b, T c, T d, T f) noexcept
+    {
+        return b + T (0.5f) * f * (c - a + f * (T (2.0f) * a - T (5.0f) * b + T (4.0f) * c - d + f * (T (3.0f) * (b - c) + d - a)));
     }
 };
 
@@ -67,7 +88,7 @@ void TapeModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     smoothing = smoothingAt (sampleRate);
-    rings.assign (4 * static_cast<size_t> (ringSize), 0.0f);
+    rings.assign (lanes * static_cast<size_t> (ringSize), 0.0f);
 
     // Changes ramp over 20 ms, except that a large change of the pitch modulation's depth
     // takes up to 100 ms: wow alone can move the read position by 2 % of a second, and in
@@ -208,13 +229,13 @@ void TapeModule::processQuiet (const juce::dsp::AudioBlock<float>& wet, const ju
 
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
-            auto* w = ring (ch == 0 ? wet0 : wetOthers);
+            const Lane w { rings.data(), ch == 0 ? wet0 : wetOthers };
             w[writePosition] = wet.getSample (static_cast<int> (ch), static_cast<int> (i));
             wet.setSample (static_cast<int> (ch), static_cast<int> (i), w[readPosition]);
 
             if (dry != nullptr && ch < dry->getNumChannels())
             {
-                auto* d = ring (ch == 0 ? dry0 : dryOthers);
+                const Lane d { rings.data(), ch == 0 ? dry0 : dryOthers };
                 d[writePosition] = dry->getSample (static_cast<int> (ch), static_cast<int> (i));
                 dry->setSample (static_cast<int> (ch), static_cast<int> (i), d[readPosition]);
             }
@@ -361,9 +382,9 @@ void TapeModule::queueStereoFrame (const juce::dsp::AudioBlock<float>& wet, cons
 
     for (size_t ch = 0; ch < 2; ++ch)
     {
-        ring (ch > 0 ? wetOthers : wet0)[writePosition] = wet.getChannelPointer (ch)[i];
+        Lane { rings.data(), ch > 0 ? wetOthers : wet0 }[writePosition] = wet.getChannelPointer (ch)[i];
         if (ch < dryChannels)
-            ring (ch > 0 ? dryOthers : dry0)[writePosition] = dry->getChannelPointer (ch)[i];
+            Lane { rings.data(), ch > 0 ? dryOthers : dry0 }[writePosition] = dry->getChannelPointer (ch)[i];
     }
 }
 
@@ -375,20 +396,21 @@ void TapeModule::flushStereoChunk (const juce::dsp::AudioBlock<float>& wet, cons
     if (length == 0)
         return;
 
-    const auto readAt = [&chunk] (const float* r, size_t n) {
-        const auto i1 = chunk.position[n];
-        const auto a = r[(i1 - 1) & mask], b = r[i1], c = r[(i1 + 1) & mask], d = r[(i1 + 2) & mask];
-        const auto f = chunk.fraction[n];
-        return b + 0.5f * f * (c - a + f * (2.0f * a - 5.0f * b + 4.0f * c - d + f * (3.0f * (b - c) + d - a)));
-    };
+    // Every ring's read-back of each sample at once: wet 0, wet others, dry 0, dry others.
+    alignas (16) std::array<std::array<float, StereoChunk::capacity>, lanes> readBack;
+    for (size_t n = 0; n < length; ++n)
+    {
+        alignas (16) std::array<float, lanes> frame;
+        const ReadPoint point (chunk.position[n], chunk.fraction[n]);
+        point.readFrames (rings.data()).store (frame.data());
+        for (size_t l = 0; l < lanes; ++l)
+            readBack[l][n] = frame[l];
+    }
 
     for (size_t ch = 0; ch < 2; ++ch)
     {
         const auto others = ch > 0;
-        alignas (16) std::array<float, StereoChunk::capacity> y;
-        const auto* r = ring (others ? wetOthers : wet0);
-        for (size_t n = 0; n < length; ++n)
-            y[n] = readAt (r, n);
+        auto& y = readBack[ch];
 
         // The saturation four samples at a time, as Saturation::apply() works it out for one.
         size_t n = 0;
@@ -426,18 +448,13 @@ void TapeModule::flushStereoChunk (const juce::dsp::AudioBlock<float>& wet, cons
         }
 
         if (ch < dryChannels)
-        {
-            const auto* dryRing = ring (others ? dryOthers : dry0);
-            auto* dryData = dry->getChannelPointer (ch) + chunk.start;
-            for (n = 0; n < length; ++n)
-                dryData[n] = readAt (dryRing, n);
-        }
+            std::copy_n (readBack[2 + ch].begin(), length, dry->getChannelPointer (ch) + chunk.start);
     }
 }
 
 float TapeModule::writeAndRead (const juce::dsp::AudioBlock<float>& wet, size_t ch, size_t i, const ReadPoint& point) noexcept
 {
-    auto* w = ring (ch > 0 ? wetOthers : wet0);
+    const Lane w { rings.data(), ch > 0 ? wetOthers : wet0 };
     w[writePosition] = wet.getChannelPointer (ch)[i];
     return point.read (w);
 }
@@ -459,7 +476,7 @@ void TapeModule::processChannelSample (const juce::dsp::AudioBlock<float>& wet, 
 
     if (ch < dryChannels)
     {
-        auto* r = ring (others ? dryOthers : dry0);
+        const Lane r { rings.data(), others ? dryOthers : dry0 };
         auto* dryData = dry->getChannelPointer (ch);
         r[writePosition] = dryData[i];
         dryData[i] = point.read (r);

@@ -100,7 +100,6 @@ private:
     float writeAndRead (const juce::dsp::AudioBlock<float>& wet, size_t ch, size_t i, const ReadPoint& point) noexcept;
     void processChannelSample (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
                                size_t ch, size_t i, const ReadPoint& point, const Shape& shape, float saturated) noexcept;
-    float* ring (int which) noexcept { return rings.data() + static_cast<size_t> (which) * ringSize; }
     float uniform() noexcept;
 
     bool isRampMoving() const noexcept;
@@ -114,7 +113,7 @@ private:
     static constexpr float wowRate1 = 0.45f, wowRate2 = 0.17f;
     static constexpr float flutterRate1 = 6.8f, flutterRate2 = 13.2f;
 
-    std::vector<float> rings; // wet 0, wet others, dry 0, dry others
+    std::vector<float> rings; // frames of four lanes, one per position: wet 0, wet others, dry 0, dry others
     int writePosition = 0;
     double sampleRate = 44100.0;
     Smoothing smoothing = smoothingAt (44100.0);

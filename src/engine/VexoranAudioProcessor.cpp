@@ -41,8 +41,6 @@ VexoranAudioProcessor::VexoranAudioProcessor()
     for (size_t i = 0; i < specs.size(); ++i)
         rawValues[i] = parameters.getRawParameterValue (specs[i].id);
 
-    eq.lowCorner = Vexoran::EQModule::defaultLowCorner;
-    eq.highCorner = Vexoran::EQModule::defaultHighCorner;
     constructSections();
 
     Diagnostics::instanceCreated();
@@ -357,19 +355,8 @@ void VexoranAudioProcessor::updateEQSettings() noexcept
     const auto lowMode = Vexoran::choiceIndex (raw (Param::eqLowMode));
     const auto highMode = Vexoran::choiceIndex (raw (Param::eqHighMode));
 
-    if (lowCorner != eq.lowCorner || lowMode != eq.lowMode)
-    {
-        eq.lowCorner = lowCorner;
-        eq.lowMode = lowMode;
-        eq.recomputeLowSide();
-    }
-
-    if (highCorner != eq.highCorner || highMode != eq.highMode)
-    {
-        eq.highCorner = highCorner;
-        eq.highMode = highMode;
-        eq.recomputeHighSide();
-    }
+    eq.setLowSide (lowCorner, lowMode);
+    eq.setHighSide (highCorner, highMode);
 }
 
 void VexoranAudioProcessor::mixWidthAndGain (juce::AudioBuffer<float>& buffer, int channels) noexcept

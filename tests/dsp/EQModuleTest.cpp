@@ -15,10 +15,8 @@ constexpr double fs = 48000.0;
 EQModule preparedEQ (float lowCorner, int lowMode, float highCorner, int highMode, double sampleRate = fs)
 {
     EQModule eq;
-    eq.lowCorner = lowCorner;
-    eq.lowMode = lowMode;
-    eq.highCorner = highCorner;
-    eq.highMode = highMode;
+    eq.setLowSide (lowCorner, lowMode);
+    eq.setHighSide (highCorner, highMode);
     eq.prepare ({ sampleRate, 4096, 2 });
     return eq;
 }
@@ -162,12 +160,7 @@ juce::AudioBuffer<float> eqSine (double sampleRate, int length, const std::funct
     Vexoran::Testing::fillSine (buffer, 200.0, sampleRate, 0.4f);
     for (int start = 0; start < length; start += 64)
     {
-        const auto corner = highCornerAt (start);
-        if (corner != eq.highCorner)
-        {
-            eq.highCorner = corner;
-            eq.recomputeHighSide();
-        }
+        eq.setHighSide (highCornerAt (start), EQModule::cut);
         eq.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock (static_cast<size_t> (start), static_cast<size_t> (std::min (64, length - start))));
     }
     return buffer;
@@ -220,14 +213,12 @@ TEST (EQModule, ASideComingBackStartsFromTheSignalNotFromOldState)
     buffer.setSample (0, 0, 1.0f);
     eq.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, 64)); // leaves a ringing state
 
-    eq.lowCorner = 20.0f;
-    eq.recomputeLowSide();
+    eq.setLowSide (20.0f, EQModule::cut);
     buffer.clear();
     eq.process (juce::dsp::AudioBlock<float> (buffer)); // fades out over 20 ms
     eq.process (juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, 1)); // and stops
 
-    eq.lowCorner = 500.0f;
-    eq.recomputeLowSide();
+    eq.setLowSide (500.0f, EQModule::cut);
     buffer.clear();
     eq.process (juce::dsp::AudioBlock<float> (buffer));
     EXPECT_EQ (buffer.getMagnitude (0, 4800), 0.0f); // nothing of the old ringing comes back
