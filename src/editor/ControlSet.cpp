@@ -57,6 +57,7 @@ void ControlSet::createDials()
     {
         Dial dial;
         dial.parameterID = spec.parameter;
+        dial.module = moduleOfControl (spec.parameter);
         dial.slider = std::make_unique<RotaryDial> (spec.parameter);
         dial.slider->setName (spec.parameter);
         dial.slider->setTooltip (tooltipFor (spec.parameter));
@@ -188,6 +189,14 @@ int ControlSet::selectedModeButton (Param parameter) const
         }
     }
     return best;
+}
+
+int ControlSet::moduleOf (const juce::Slider& dial) const noexcept
+{
+    for (const auto& entry : dials)
+        if (entry.slider.get() == &dial)
+            return entry.module;
+    return -1;
 }
 
 void ControlSet::placeMagnitudeSlider (int width, int height)

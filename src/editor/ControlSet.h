@@ -30,6 +30,7 @@ public:
         std::unique_ptr<juce::Slider> slider;
         std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
         juce::String parameterID;
+        int module = -1; // the module it belongs to (see ModuleTable), -1 for the master dials
     };
 
     struct ModeButton
@@ -70,6 +71,9 @@ public:
 
     /** The selected sample-rate or bit-depth button: nearest value, first on a tie; -1 for none. */
     int selectedModeButton (Param parameter) const;
+
+    /** The module a dial belongs to, found by the dial itself; -1 for the master dials and any other slider. */
+    int moduleOf (const juce::Slider& dial) const noexcept;
 
     /** Sizes the Magnitude slider's hit area to the window's width and height. */
     void placeMagnitudeSlider (int width, int height);

@@ -576,7 +576,7 @@ float VexoranAudioProcessorEditor::dialLitAmount (const juce::Slider& dial) cons
 {
     if (raw[Param::bypass] >= 0.5f)
         return 0.0f;
-    const auto module = E::moduleOfControl (dial.getName().toRawUTF8());
+    const auto module = controls != nullptr ? controls->moduleOf (dial) : -1;
     if (module < 0)
         return 1.0f;
     return raw[E::modules[module].enable] >= 0.5f ? juce::jlimit (0.0f, 1.0f, raw[Param::magnitude] * 0.01f) : 0.0f;
