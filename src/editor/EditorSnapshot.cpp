@@ -62,8 +62,8 @@ struct Access
         const auto startPill = [&] (const juce::String& id, bool onEq, float value)
         { editor.pill.begin (id, &control, onEq, Editor::valueText (editor.formatters, editor.parameters, id, value), clock); };
 
-        if (&control == editor.eqSlider.get())
-            startPill ("eqHpfFreq", true, editor.eqSlider->getCornerValue (Editor::EqRangeSlider::lowHandle));
+        if (&control == editor.eq->slider.get())
+            startPill ("eqHpfFreq", true, editor.eq->slider->getCornerValue (Editor::EqRangeSlider::lowHandle));
         else if (auto* slider = dynamic_cast<juce::Slider*> (&control))
             startPill (slider->getName(), false, (float) slider->getValue());
 

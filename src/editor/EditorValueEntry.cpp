@@ -16,28 +16,28 @@ void VexoranAudioProcessorEditor::createParameterMenu()
     parameterMenu->accepts = [this] (const juce::String& id, float plainValue)
     {
         if (id == P::eqHpfFreq)
-            return plainValue <= raw (P::eqLpfFreq);
+            return plainValue <= raw[Vexoran::Param::eqLpfFreq];
         if (id == P::eqLpfFreq)
-            return plainValue >= raw (P::eqHpfFreq);
+            return plainValue >= raw[Vexoran::Param::eqHpfFreq];
         return true;
     };
 
-    for (auto& dial : dials)
+    for (auto& dial : controls->dials)
         if (auto* control = dynamic_cast<E::FineSlider*> (dial.slider.get()))
             control->onContextMenu = [this, control] (const juce::MouseEvent&)
             { openParameterMenu (control->getName(), control->getBounds().getCentre()); };
 
-    magnitudeSlider->onContextMenu = [this] (const juce::MouseEvent&)
+    controls->magnitudeSlider->onContextMenu = [this] (const juce::MouseEvent&)
     {
-        const auto& knob = *magnitudeSlider;
+        const auto& knob = *controls->magnitudeSlider;
         const auto x = knob.getX() + juce::roundToInt (knob.getPositionOfValue (knob.getValue()));
         openParameterMenu (P::magnitude, { x, knob.getBounds().getCentreY() });
     };
 
-    eqSlider->onContextMenu = [this] (E::EqRangeSlider::Handle handle, const juce::MouseEvent&)
+    eq->slider->onContextMenu = [this] (E::EqRangeSlider::Handle handle, const juce::MouseEvent&)
     {
         const auto high = handle == E::EqRangeSlider::highHandle;
-        const juce::Point<int> centre (juce::roundToInt (eqHandleCentreX (high)), eqSlider->getBounds().getCentreY());
+        const juce::Point<int> centre (juce::roundToInt (eqHandleCentreX (high)), eq->slider->getBounds().getCentreY());
         openParameterMenu (high ? P::eqLpfFreq : P::eqHpfFreq, centre);
     };
 }

@@ -118,4 +118,11 @@ const char* findText (const HoverText (&table)[N], const char* key) noexcept
     }
     return nullptr;
 }
+
+/** A control's tooltip, empty where it has none. */
+inline const char* tooltipFor (const char* key) noexcept
+{
+    const auto* text = findText (tooltips, key);
+    return text != nullptr ? text : "";
+}
 } // namespace Vexoran::Editor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/art/ArtTable.h"
+#include "engine/ParameterLayout.h"
 
 #include <array>
 
@@ -12,15 +13,16 @@ struct ModuleEntry
 {
     const char* titleLayout;
     const char* enableParameter;
+    Param enable; // the same parameter, as the window reads it
     std::array<const char*, 5> controls; // null-padded
 };
 
 inline constexpr ModuleEntry modules[Art::numModules] = {
-    { "drive_title", "distEnabled", { "distDrive", "distMode", "distCrunch", "distDamp", nullptr } },
-    { "tape_title", "tapeEnabled", { "tapeSat", "tapeWow", "tapeFlutter", "tapeWear", "tapeFlux" } },
-    { "boom_title", "boomEnabled", { "compBoomAmount", "compBoomFreq", "compBoomDecay", "compBoomSolo", nullptr } },
-    { "resampler_title", "resEnabled", { "resSampleRate", "resBitDepth", "resMix", nullptr, nullptr } },
-    { "compressor_title", "compEnabled", { "compAmount", "compTransients", "compAttack", "compRelease", nullptr } },
+    { "drive_title", "distEnabled", Param::distEnabled, { "distDrive", "distMode", "distCrunch", "distDamp", nullptr } },
+    { "tape_title", "tapeEnabled", Param::tapeEnabled, { "tapeSat", "tapeWow", "tapeFlutter", "tapeWear", "tapeFlux" } },
+    { "boom_title", "boomEnabled", Param::boomEnabled, { "compBoomAmount", "compBoomFreq", "compBoomDecay", "compBoomSolo", nullptr } },
+    { "resampler_title", "resEnabled", Param::resEnabled, { "resSampleRate", "resBitDepth", "resMix", nullptr, nullptr } },
+    { "compressor_title", "compEnabled", Param::compEnabled, { "compAmount", "compTransients", "compAttack", "compRelease", nullptr } },
 };
 
 /** Parameters the editor listens to besides the modules' (after them, in this order). */

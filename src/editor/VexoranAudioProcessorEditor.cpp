@@ -9,7 +9,6 @@
 #include "engine/VexoranAudioProcessor.h"
 #include "presets/PresetConstants.h"
 
-#include <cstring>
 #include <utility>
 
 namespace
@@ -18,6 +17,7 @@ namespace E = Vexoran::Editor;
 namespace A = Vexoran::Art;
 namespace L = Vexoran::Art::Layout;
 namespace P = Vexoran::ParamID;
+using Vexoran::Param;
 
 constexpr int editorTickMs = 16;
 constexpr float canvasW = A::editorCanvas.w, canvasH = A::editorCanvas.h;
@@ -28,12 +28,6 @@ constexpr const char* savedNotice = "SAVED";
 constexpr const char* modifiedMark = "*";
 
 juce::Rectangle<float> rect (A::DesignRect r) { return { r.x, r.y, r.w, r.h }; }
-
-const char* tooltipFor (const char* key)
-{
-    const auto* text = E::findText (E::tooltips, key);
-    return text != nullptr ? text : "";
-}
 
 using Vexoran::Editor::drawStretched;
 using Vexoran::Editor::mappedArt;
@@ -46,16 +40,13 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     : juce::AudioProcessorEditor (p),
       audioProcessor (p),
       parameters (p.getParameters()),
+      raw (parameters),
       presets (p.getPresetManager()),
       mainLayout ("layout.json", canvasW, canvasH),
       popupLayout ("save-popup-layout.json", A::savePopupCanvas.w, A::savePopupCanvas.h),
       presetWindowLayout ("preset-window-layout.json", A::presetWindowCanvas.w, A::presetWindowCanvas.h),
       clock (systemClockMs)
 {
-    for (const auto& spec : Vexoran::parameterSpecs())
-        if (auto* value = parameters.getRawParameterValue (spec.id))
-            rawValues.emplace_back (spec.id, value);
-
     hostKeyCapture = std::make_unique<Vexoran::HostKeyCapture>();
 
     art.loadSharedControlArt();
@@ -69,13 +60,9 @@ VexoranAudioProcessorEditor::VexoranAudioProcessorEditor (VexoranAudioProcessor&
     p.getAbCompare().initialiseFrom (parameters, presets.getStateName(), presets.isDirty());
     shownAbLetter = editPath->activeAb();
 
-    createDials();
-    createDriveModeHits();
+    controls = std::make_unique<E::ControlSet> (E::ControlSet::Wiring { *this, parameters, raw, *editPath, mainLayout, art, *this });
     registerArtworkAreas();
-    createSwitches();
-    createSliders();
-    createModeButtons();
-    createModuleSwitches();
+    createEqSlider();
     listenToParameters();
     createPresetBar();
     applyLayoutOverrides();
@@ -134,54 +121,15 @@ VexoranAudioProcessorEditor::~VexoranAudioProcessorEditor()
     presetWindow.reset();
     flows.reset();
     dialogs.reset();
+    barAttachments.clear();
     presetBar.reset();
-    moduleSwitches.clear();
-    modeButtons.clear();
-    magnitudeAttachment.reset();
-    magnitudeSlider.reset();
-    eqSlider.reset();
-    buttonAttachments.clear();
-    boomSolo.reset();
-    eqLowSwitch.reset();
-    eqHighSwitch.reset();
-    driveModeHits.clear();
-    dials.clear();
+    eq.reset();
+    controls.reset();
     editPath.reset();
     Vexoran::Diagnostics::logLine ("editor members destroyed");
 }
 
 //==============================================================================
-void VexoranAudioProcessorEditor::createDials()
-{
-    for (const auto& spec : L::dials)
-    {
-        Dial dial;
-        dial.parameterID = spec.parameter;
-        dial.slider = std::make_unique<E::RotaryDial> (spec.parameter);
-        dial.slider->setName (spec.parameter);
-        dial.slider->setTooltip (tooltipFor (spec.parameter));
-        dial.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, spec.parameter, *dial.slider);
-        dial.slider->addListener (this);
-        addAndMakeVisible (*dial.slider);
-        mainLayout.add (spec.parameter, dial.slider.get(), rect (spec.rect));
-        dials.push_back (std::move (dial));
-    }
-}
-
-void VexoranAudioProcessorEditor::createDriveModeHits()
-{
-    for (int i = 0; i < (int) std::size (L::driveModes); ++i)
-    {
-        const auto& spec = L::driveModes[i];
-        auto hit = std::make_unique<E::ModeHit> (spec.name, i);
-        trackOwnEdit (*hit, P::distMode);
-        hit->onClick = [this, i] { editPath->writeFromClick (P::distMode, (float) i); };
-        addAndMakeVisible (*hit);
-        mainLayout.add (spec.name, hit.get(), rect (spec.hit));
-        driveModeHits.push_back (std::move (hit));
-    }
-}
-
 void VexoranAudioProcessorEditor::registerArtworkAreas()
 {
     for (const auto& spec : L::driveModes)
@@ -203,106 +151,30 @@ void VexoranAudioProcessorEditor::registerArtworkAreas()
         mainLayout.add (item.name, nullptr, rect (item.rect));
 }
 
-void VexoranAudioProcessorEditor::createSwitches()
+void VexoranAudioProcessorEditor::createEqSlider()
 {
-    const auto& lit = art.getSharedControlImage (A::sharedSwitch);
-    const auto& dim = art.getSharedControlImage (A::sharedSwitchOff);
-    const auto bypassed = [this] { return raw (P::bypass) >= 0.5f; };
-
-    const auto attach = [this] (juce::Button& button, const char* parameterID)
-    { buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, parameterID, button)); };
-
-    eqLowSwitch = std::make_unique<E::SwitchButton> (P::eqLowMode, lit, dim);
-    eqHighSwitch = std::make_unique<E::SwitchButton> (P::eqHighMode, lit, dim);
-    for (auto* button : { eqLowSwitch.get(), eqHighSwitch.get() })
-    {
-        const auto id = button->getName();
-        button->isDimmed = bypassed;
-        button->setTooltip (tooltipFor (id.toRawUTF8()));
-        trackOwnEdit (*button, id);
-        attach (*button, id.toRawUTF8());
-        addAndMakeVisible (*button);
-    }
-    mainLayout.add (P::eqLowMode, eqLowSwitch.get(), rect (L::eqLowMode));
-    mainLayout.add (P::eqHighMode, eqHighSwitch.get(), rect (L::eqHighMode));
-
-    boomSolo = std::make_unique<E::LedHitbox> (P::compBoomSolo);
-    boomSolo->setTooltip (tooltipFor (P::compBoomSolo));
-    trackOwnEdit (*boomSolo, P::compBoomSolo);
-    attach (*boomSolo, P::compBoomSolo);
-    addAndMakeVisible (*boomSolo);
-    mainLayout.add (P::compBoomSolo, boomSolo.get(), rect (L::compBoomSolo));
-}
-
-void VexoranAudioProcessorEditor::createSliders()
-{
-    auto* low = parameters.getParameter (P::eqHpfFreq);
-    auto* high = parameters.getParameter (P::eqLpfFreq);
-    jassert (low != nullptr && high != nullptr);
-    eqSlider = std::make_unique<E::EqRangeSlider> (*low, *high);
+    eq = std::make_unique<E::EqSection> (*this, parameters, raw, mainLayout);
+    auto* eqSlider = eq->slider.get();
     eqSlider->onPress = [this] (bool pressed)
     {
         for (auto id : { P::eqHpfFreq, P::eqLpfFreq })
             pressed ? editPath->beginEdit (id) : editPath->endEdit (id);
     };
-    eqSlider->onDragStart = [this] (E::EqRangeSlider::Handle handle)
+    eqSlider->onDragStart = [this, eqSlider] (E::EqRangeSlider::Handle handle)
     {
         const auto id = handle == E::EqRangeSlider::highHandle ? P::eqLpfFreq : P::eqHpfFreq;
-        pill.begin (id, eqSlider.get(), true, E::valueText (formatters, parameters, id, eqSlider->getCornerValue (handle)), now());
+        pill.begin (id, eqSlider, true, E::valueText (formatters, parameters, id, eqSlider->getCornerValue (handle)), now());
         requestRepaint (pillRepaintArea());
     };
-    eqSlider->onDragValueChanged = [this]
+    eqSlider->onDragValueChanged = [this, eqSlider]
     {
         const auto handle = eqSlider->getDraggedHandle();
         pill.setText (E::valueText (formatters, parameters, pill.getParameterID(), eqSlider->getCornerValue (handle)));
-        requestRepaint (eqArea());
+        requestRepaint (eq->repaintArea (getWidth(), getHeight()));
         requestRepaint (pillRepaintArea());
     };
     eqSlider->onDragEnd = [this] (E::EqRangeSlider::Handle) { pill.end(); };
-    addAndMakeVisible (*eqSlider);
-    mainLayout.add ("eqRangeSlider", eqSlider.get(), rect (L::eqRangeSlider));
-
-    magnitudeSlider = std::make_unique<E::InvisibleSlider> (P::magnitude);
-    magnitudeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, P::magnitude, *magnitudeSlider);
-    magnitudeSlider->addListener (this);
-    addAndMakeVisible (*magnitudeSlider);
-    mainLayout.add (P::magnitude, magnitudeSlider.get(), rect (L::magnitude));
-}
-
-void VexoranAudioProcessorEditor::createModeButtons()
-{
-    for (const auto& spec : L::modeButtons)
-    {
-        ModeButton mode;
-        const auto name = juce::String (spec.name);
-        mode.parameterID = name.startsWith ("srBtn") ? P::resSampleRate : P::resBitDepth;
-        mode.value = name.startsWith ("srBtn") ? (name == "srBtn_44k" ? 44100.0f : name.fromFirstOccurrenceOf ("_", false, false).getFloatValue() * 1000.0f)
-                                               : name.fromFirstOccurrenceOf ("_", false, false).getFloatValue();
-        mode.glow = { spec.glow.x, spec.glow.y, spec.glow.w, spec.glow.h };
-        mode.button = std::make_unique<E::InvisibleHitButton> (name);
-        trackOwnEdit (*mode.button, mode.parameterID);
-        mode.button->onClick = [this, id = mode.parameterID, value = mode.value] { editPath->writeFromClick (id, value); };
-        addAndMakeVisible (*mode.button);
-        mainLayout.add (name, mode.button.get(), rect (spec.rect));
-        modeButtons.push_back (std::move (mode));
-    }
-}
-
-void VexoranAudioProcessorEditor::createModuleSwitches()
-{
-    for (int i = 0; i < (int) std::size (E::modules); ++i)
-    {
-        const auto& module = E::modules[i];
-        ModuleSwitch entry;
-        entry.module = i;
-        entry.button = std::make_unique<E::InvisibleHitButton> (module.titleLayout);
-        trackOwnEdit (*entry.button, module.enableParameter);
-        entry.button->onClick = [this, id = juce::String (module.enableParameter)]
-        { editPath->writeFromClick (id, raw (id.toRawUTF8()) > 0.5f ? 0.0f : 1.0f); };
-        addAndMakeVisible (*entry.button);
-        mainLayout.add (module.titleLayout, entry.button.get(), rect (L::moduleTitles[i].rect));
-        moduleSwitches.push_back (std::move (entry));
-    }
+    mainLayout.add ("eqRangeSlider", eqSlider, rect (L::eqRangeSlider));
 }
 
 void VexoranAudioProcessorEditor::listenToParameters()
@@ -323,7 +195,7 @@ void VexoranAudioProcessorEditor::listenToParameters()
 
 void VexoranAudioProcessorEditor::createPresetBar()
 {
-    presetBar = std::make_unique<E::PresetBar> (*this, mainLayout, tooltipFor);
+    presetBar = std::make_unique<E::PresetBar> (*this, mainLayout, E::tooltipFor);
     presetBar->onAction = [this] (E::ControlAction action) { runBarAction (action); };
     presetBar->isAlternate = [this] (E::ControlAction action) { return action == E::ControlAction::abToggle && editPath->activeAb() == 1; };
     presetBar->isEnabled = [this] (E::ControlAction action)
@@ -333,8 +205,8 @@ void VexoranAudioProcessorEditor::createPresetBar()
         if (row.kind == E::ControlKind::parameterToggle)
             if (auto* button = presetBar->find (row.action))
             {
-                trackOwnEdit (*button, row.parameter);
-                buttonAttachments.push_back (
+                controls->trackOwnEdit (*button, row.parameter);
+                barAttachments.push_back (
                     std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, row.parameter, *button));
             }
 }
@@ -366,14 +238,7 @@ void VexoranAudioProcessorEditor::applyLayoutOverrides()
 {
     const auto folder = presets.getUserFolder();
     mainLayout.loadOverrides (folder);
-
-    const auto glowDocument = E::readOverrideFile (folder.getChildFile ("glow_layout.json"));
-    for (auto& mode : modeButtons)
-    {
-        juce::Rectangle<float> glow;
-        if (E::readOverrideRect (glowDocument, mode.button->getName(), glow))
-            mode.glow = { (int) glow.getX(), (int) glow.getY(), (int) glow.getWidth(), (int) glow.getHeight() };
-    }
+    controls->readGlowOverrides (folder);
 }
 
 void VexoranAudioProcessorEditor::buildHostedLayouts()
@@ -398,12 +263,6 @@ void VexoranAudioProcessorEditor::setInitialSize()
 }
 
 //==============================================================================
-void VexoranAudioProcessorEditor::trackOwnEdit (juce::Component& control, const juce::String& parameterID)
-{
-    if (auto* button = dynamic_cast<E::HitButton*> (&control))
-        button->onPress = [this, parameterID] (bool pressed) { pressed ? editPath->beginEdit (parameterID) : editPath->endEdit (parameterID); };
-}
-
 void VexoranAudioProcessorEditor::parameterChanged (const juce::String& parameterID, float)
 {
     if (! built.load() || tearingDown.load() || presets.isApplying() || selfWrite.load())
@@ -421,9 +280,9 @@ void VexoranAudioProcessorEditor::applyOwedSwitchOns()
     {
         selfWrite.store (true);
         for (int i = 0; i < (int) std::size (E::modules) && i < 32; ++i)
-            if (((pending.modulesToWake >> i) & 1u) != 0 && raw (E::modules[i].enableParameter) < 0.5f)
+            if (((pending.modulesToWake >> i) & 1u) != 0 && raw[E::modules[i].enable] < 0.5f)
                 editPath->writeConsequence (E::modules[i].enableParameter, 1.0f);
-        if (pending.endBypass && raw (P::bypass) >= 0.5f)
+        if (pending.endBypass && raw[Param::bypass] >= 0.5f)
             editPath->writeConsequence (P::bypass, 0.0f);
         selfWrite.store (false);
     }
@@ -456,7 +315,7 @@ void VexoranAudioProcessorEditor::timerCallback()
     crashOffer->poll();
     updateFlow->openPromptIfDue();
     stepMeters();
-    syncEqSlider();
+    eq->followParameters();
     refreshBarHover();
     refreshAbLetter();
     refreshSettingsWindow (true);
@@ -482,18 +341,9 @@ void VexoranAudioProcessorEditor::stepMeters()
     readings.outputLevel = audioProcessor.getOutputLevel();
     readings.reductionDb = audioProcessor.getGainReductionDb();
     readings.audibleBlocks = audioProcessor.getAudibleBlockCount();
-    readings.compressorActive = raw (P::bypass) < 0.5f && raw (P::compEnabled) >= 0.5f && raw (P::compAmount) > 0.5f;
-    readings.reelsMayTurn = raw (P::bypass) < 0.5f && raw (P::tapeEnabled) >= 0.5f;
+    readings.compressorActive = raw[Param::bypass] < 0.5f && raw[Param::compEnabled] >= 0.5f && raw[Param::compAmount] > 0.5f;
+    readings.reelsMayTurn = raw[Param::bypass] < 0.5f && raw[Param::tapeEnabled] >= 0.5f;
     meters.step (readings, now(), mainLayout, art, getWidth(), getHeight(), [this] (juce::Rectangle<int> area) { requestRepaint (area); });
-}
-
-void VexoranAudioProcessorEditor::syncEqSlider()
-{
-    if (eqSlider == nullptr || eqSlider->isMouseButtonDown() || eqSlider->getDraggedHandle() != E::EqRangeSlider::none)
-        return;
-    if (std::abs (raw (P::eqHpfFreq) - (float) eqSlider->getMinValue()) > 0.5f
-        || std::abs (raw (P::eqLpfFreq) - (float) eqSlider->getMaxValue()) > 0.5f)
-        eqSlider->syncFromParameters();
 }
 
 void VexoranAudioProcessorEditor::refreshBarHover()
@@ -640,19 +490,11 @@ void VexoranAudioProcessorEditor::resized()
     scaleChoice.shown (W);
     mainLayout.placeComponents (W, H);
 
-    if (eqSlider != nullptr)
-    {
-        const auto paddingFor = [W] (const char* name, const E::LayoutRegistry& layout)
-        { return juce::jmax (0, E::roundEven (layout.find (name).getWidth() * W / canvasW) / 2); };
-        const auto left = paddingFor ("eqSlider_low_offset", mainLayout);
-        const auto right = paddingFor ("eqSlider_high_offset", mainLayout);
-        const auto track = mainLayout.boundsFor ("eqRangeSlider", W, H);
-        eqSlider->setPadding (left, right);
-        eqSlider->setBounds (track.getX() - left, track.getY(), track.getWidth() + left + right, track.getHeight());
-    }
+    if (eq != nullptr)
+        eq->place (W, H);
 
-    if (magnitudeSlider != nullptr)
-        placeMagnitudeSlider();
+    if (controls != nullptr)
+        controls->placeMagnitudeSlider (W, H);
 
     if (presetWindow != nullptr)
         presetWindow->setBounds (getLocalBounds());
@@ -720,58 +562,25 @@ juce::String VexoranAudioProcessorEditor::getPresetDisplayText() const
 }
 
 //==============================================================================
-float VexoranAudioProcessorEditor::raw (const char* parameterID) const
-{
-    // Painting reads parameters dozens of times: a search of the fixed table costs no string.
-    for (const auto& [id, value] : rawValues)
-        if (std::strcmp (id, parameterID) == 0)
-            return value->load (std::memory_order_relaxed);
-    return 0.0f;
-}
-
 A::VisualState VexoranAudioProcessorEditor::currentVisualState() const
 {
     A::VisualState state;
-    state.bypassOn = raw (P::bypass) >= 0.5f;
-    state.magnitudeFraction = juce::jlimit (0.0f, 1.0f, raw (P::magnitude) * 0.01f);
+    state.bypassOn = raw[Param::bypass] >= 0.5f;
+    state.magnitudeFraction = juce::jlimit (0.0f, 1.0f, raw[Param::magnitude] * 0.01f);
     for (int i = 0; i < (int) std::size (E::modules) && i < 32; ++i)
-        if (raw (E::modules[i].enableParameter) >= 0.5f)
+        if (raw[E::modules[i].enable] >= 0.5f)
             state.moduleMask |= uint32_t { 1 } << i;
     return state;
 }
 
 float VexoranAudioProcessorEditor::dialLitAmount (const juce::Slider& dial) const
 {
-    if (raw (P::bypass) >= 0.5f)
+    if (raw[Param::bypass] >= 0.5f)
         return 0.0f;
-    const auto module = E::moduleOfControl (dial.getName().toRawUTF8());
+    const auto module = controls != nullptr ? controls->moduleOf (dial) : -1;
     if (module < 0)
         return 1.0f;
-    return raw (E::modules[module].enableParameter) >= 0.5f ? juce::jlimit (0.0f, 1.0f, raw (P::magnitude) * 0.01f) : 0.0f;
-}
-
-int VexoranAudioProcessorEditor::selectedModeButton (const char* parameterID) const
-{
-    const auto value = raw (parameterID);
-    int best = -1;
-    float bestDistance = 0.0f;
-    for (int i = 0; i < (int) modeButtons.size(); ++i)
-    {
-        if (modeButtons[(size_t) i].parameterID != parameterID)
-            continue;
-        const auto distance = std::abs (modeButtons[(size_t) i].value - value);
-        if (best < 0 || distance < bestDistance)
-        {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-float VexoranAudioProcessorEditor::eqHandleCentreX (bool highCorner) const
-{
-    return (float) eqSlider->getX() + eqSlider->positionOf (raw (highCorner ? P::eqLpfFreq : P::eqHpfFreq));
+    return raw[E::modules[module].enable] >= 0.5f ? juce::jlimit (0.0f, 1.0f, raw[Param::magnitude] * 0.01f) : 0.0f;
 }
 
 juce::Rectangle<float> VexoranAudioProcessorEditor::area (const char* layoutName) const
@@ -790,17 +599,6 @@ juce::Rectangle<int> VexoranAudioProcessorEditor::pillRepaintArea() const
     const auto base = pill.baseArea (area ("eqPill"), sx, sy);
     const auto now = base.withHeight (base.getHeight() + E::ValuePill::slideDistance).getSmallestIntegerContainer().expanded (2);
     return now.getIntersection (getLocalBounds());
-}
-
-juce::Rectangle<int> VexoranAudioProcessorEditor::eqArea() const
-{
-    const auto fill = E::toBounds ({ A::eqFillArt.x, A::eqFillArt.y, A::eqFillArt.w, A::eqFillArt.h }, canvasW, canvasH, getWidth(), getHeight());
-    const auto handles = mainLayout.boundsFor ("eqSlider_low_offset", getWidth(), getHeight())
-                             .getUnion (mainLayout.boundsFor ("eqSlider_high_offset", getWidth(), getHeight()));
-    const auto track = eqSlider != nullptr ? eqSlider->getBounds() : juce::Rectangle<int>();
-    return track.getUnion (fill).getUnion (handles.withX (track.getX() - handles.getWidth()).withRight (track.getRight() + handles.getWidth()))
-        .expanded (2)
-        .getIntersection (getLocalBounds());
 }
 
 void VexoranAudioProcessorEditor::repaintWhatDepends (uint64_t changedParameters)
@@ -822,7 +620,7 @@ void VexoranAudioProcessorEditor::repaintWhatDepends (uint64_t changedParameters
     };
 
     if (changed (P::eqHpfFreq) || changed (P::eqLpfFreq))
-        requestRepaint (eqArea());
+        requestRepaint (eq->repaintArea (getWidth(), getHeight()));
     if (changed (P::compBoomSolo))
         requestRepaint (unionOf ({ P::compBoomSolo }));
     if (changed (P::distMode))
@@ -854,7 +652,7 @@ void VexoranAudioProcessorEditor::paint (juce::Graphics& g)
     art.paint (g, getWidth(), getHeight(), visual);
 
     paintLights (g, visual);
-    paintEq (g, visual.bypassOn);
+    eq->paint (g, art, visual.bypassOn, getWidth(), getHeight());
     paintMagnitudeKnob (g);
     presetBar->paint (g, art, mainLayout, getWidth(), getHeight());
     meters.paintReels (g, visual, mainLayout, art, getWidth(), getHeight());
@@ -883,13 +681,13 @@ void VexoranAudioProcessorEditor::paintLights (juce::Graphics& g, const A::Visua
     // Boom solo LED.
     const auto boomOn = ! visual.bypassOn && visual.isModuleOn (A::moduleBoom);
     const auto soloImage = ! boomOn ? A::dynamicBoomSoloModuleOff
-                                    : (raw (P::compBoomSolo) >= 0.5f ? A::dynamicBoomSoloOn : A::dynamicBoomSoloOff);
+                                    : (raw[Param::compBoomSolo] >= 0.5f ? A::dynamicBoomSoloOn : A::dynamicBoomSoloOff);
     drawStretched (g, art.getDynamicImage (soloImage), area (P::compBoomSolo));
 
     // Drive mode light.
     if (! visual.bypassOn && visual.isModuleOn (A::moduleDrive) && visual.magnitudeFraction > 0.0f)
     {
-        const auto mode = juce::jlimit (0, (int) std::size (L::driveModes) - 1, Vexoran::choiceIndex (raw (P::distMode)));
+        const auto mode = juce::jlimit (0, (int) std::size (L::driveModes) - 1, Vexoran::choiceIndex (raw[Param::distMode]));
         const auto lightName = juce::String (L::driveModes[mode].name) + "_light";
         drawStretched (g, art.getDynamicImage (A::dynamicModeLight), area (lightName.toRawUTF8()), visual.magnitudeFraction);
     }
@@ -898,12 +696,12 @@ void VexoranAudioProcessorEditor::paintLights (juce::Graphics& g, const A::Visua
     const auto& glow = art.getSharedControlImage (A::sharedButtonsGlow);
     if (visual.bypassOn || ! visual.isModuleOn (A::moduleResampler) || glow.isNull())
         return;
-    for (auto id : { P::resSampleRate, P::resBitDepth })
+    for (auto parameter : { Param::resSampleRate, Param::resBitDepth })
     {
-        const auto index = selectedModeButton (id);
+        const auto index = selectedModeButton (parameter);
         if (index < 0)
             continue;
-        const auto& mode = modeButtons[(size_t) index];
+        const auto& mode = controls->modeButtons[(size_t) index];
         const auto source = mode.glow.reduced (3);
         const auto target = area (mode.button->getName().toRawUTF8()).reduced (3.0f * (float) getWidth() / canvasW,
                                                                              3.0f * (float) getHeight() / canvasH);
@@ -913,46 +711,13 @@ void VexoranAudioProcessorEditor::paintLights (juce::Graphics& g, const A::Visua
     }
 }
 
-void VexoranAudioProcessorEditor::paintEq (juce::Graphics& g, bool bypassOn)
-{
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    const auto lowX = eqHandleCentreX (false), highX = eqHandleCentreX (true);
-
-    auto fill = art.getDynamicSprite (bypassOn ? A::dynamicEqFillOff : A::dynamicEqFill);
-    if (fill.isLoaded() && highX > lowX)
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (juce::Rectangle<float> (lowX, 0.0f, highX - lowX, H).getSmallestIntegerContainer());
-        fill.draw (g, W, H);
-    }
-
-    const auto& handle = art.getDynamicImage (bypassOn ? A::dynamicEqHandleOff : A::dynamicEqHandle);
-    const std::pair<float, const char*> handles[] = { { lowX, "eqSlider_low_offset" }, { highX, "eqSlider_high_offset" } };
-    for (auto [x, name] : handles)
-    {
-        const auto box = area (name);
-        drawStretched (g, handle, box.withX (x - box.getWidth() * 0.5f));
-    }
-}
-
-void VexoranAudioProcessorEditor::placeMagnitudeSlider()
-{
-    // The knob is drawn centred on its value along the whole track, so at either end half of it
-    // hangs over; the hit area reaches that far (half the track's height covers the knob art).
-    const auto track = mainLayout.boundsFor (P::magnitude, getWidth(), getHeight());
-    const auto overhang = track.getHeight() / 2;
-    magnitudeSlider->setBounds (track.expanded (overhang, 0));
-    magnitudeSlider->setTrackPadding (overhang, overhang);
-    magnitudeSlider->setKnobHalfWidth (L::magnitudeKnobDesignWidth * 0.5f * (float) getWidth() / canvasW);
-}
-
 void VexoranAudioProcessorEditor::paintMagnitudeKnob (juce::Graphics& g)
 {
     const auto& knob = art.getDynamicImage (A::dynamicSlider);
     if (knob.isNull())
         return;
     const auto box = area (P::magnitude);
-    const auto v = juce::jlimit (0.0f, 1.0f, raw (P::magnitude) * 0.01f);
+    const auto v = juce::jlimit (0.0f, 1.0f, raw[Param::magnitude] * 0.01f);
     const auto w = (float) knob.getWidth() * L::magnitudeKnobScale * (float) getWidth() / canvasW;
     const auto h = (float) knob.getHeight() * L::magnitudeKnobScale * (float) getHeight() / canvasH;
     drawStretched (g, knob, juce::Rectangle<float> (w, h).withCentre ({ box.getX() + v * box.getWidth(), box.getCentreY() }));

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "editor/ControlSet.h"
 #include "editor/Controls.h"
 #include "editor/EditorFit.h"
 #include "editor/DialLookAndFeel.h"
 #include "editor/EditPath.h"
 #include "editor/EditorSwitches.h"
-#include "editor/EqRangeSlider.h"
+#include "editor/EqSection.h"
 #include "editor/HoverHelp.h"
 #include "editor/LayoutRegistry.h"
 #include "editor/MeterDisplay.h"
+#include "editor/ParameterReadings.h"
 #include "editor/PresetBar.h"
 #include "editor/PresetFlows.h"
 #include "editor/SwitchOnRule.h"
@@ -83,8 +85,8 @@ public:
     Vexoran::Art::EditorArt& getArt() noexcept { return art; }
 
     /** The selected sample-rate and bit-depth buttons: nearest value, first on a tie. */
-    int selectedModeButton (const char* parameterID) const;
-    juce::Rectangle<int> getGlowRect (int modeButton) const { return modeButtons[(size_t) modeButton].glow; }
+    int selectedModeButton (Vexoran::Param parameter) const { return controls->selectedModeButton (parameter); }
+    juce::Rectangle<int> getGlowRect (int modeButton) const { return controls->modeButtons[(size_t) modeButton].glow; }
 
     const Vexoran::Editor::VuMeter& getVuMeter() const noexcept { return meters.vu; }
     const Vexoran::Editor::GainReductionGauge& getGauge() const noexcept { return meters.gauge; }
@@ -98,7 +100,7 @@ public:
     static constexpr double savedNoticeMs = 1200.0;
 
     /** Where the painted EQ handle of a corner stands, in editor pixels. */
-    float eqHandleCentreX (bool highCorner) const;
+    float eqHandleCentreX (bool highCorner) const { return eq->handleCentreX (highCorner); }
 
     /** Every write the window makes goes through this, and it keeps the undo history. */
     Vexoran::Editor::EditPath& getEditPath() noexcept { return *editPath; }
@@ -151,35 +153,9 @@ public:
 private:
     friend struct Vexoran::EditorSnapshot::Access;
 
-    struct Dial
-    {
-        std::unique_ptr<juce::Slider> slider;
-        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
-        juce::String parameterID;
-    };
-
-    struct ModeButton
-    {
-        std::unique_ptr<Vexoran::Editor::InvisibleHitButton> button;
-        juce::String parameterID;
-        float value = 0.0f;
-        juce::Rectangle<int> glow;
-    };
-
-    struct ModuleSwitch
-    {
-        std::unique_ptr<Vexoran::Editor::InvisibleHitButton> button;
-        int module = 0;
-    };
-
     // Construction steps.
-    void createDials();
-    void createDriveModeHits();
     void registerArtworkAreas();
-    void createSwitches();
-    void createSliders();
-    void createModeButtons();
-    void createModuleSwitches();
+    void createEqSlider();
     void listenToParameters();
     void createPresetBar();
     void applyLayoutOverrides();
@@ -189,7 +165,6 @@ private:
     Vexoran::Editor::ScaleChoice scaleChoice;
 
     // Edits made by the window itself, all through the edit path.
-    void trackOwnEdit (juce::Component& control, const juce::String& parameterID);
     /** Values the window sets outside a drag (a typed value, a reset): one undo step. */
     void writeParameterFromWindow (const juce::String& parameterID, float plainValue);
     void createParameterMenu();
@@ -201,7 +176,6 @@ private:
     void applyOwedSwitchOns();
     void refreshVisualState();
     void stepMeters();
-    void syncEqSlider();
     void refreshBarHover();
     void refreshAbLetter();
     void applyForcedModesOnce();
@@ -210,16 +184,13 @@ private:
 
     // Painting.
     Vexoran::Art::VisualState currentVisualState() const;
-    void paintEq (juce::Graphics&, bool bypassOn);
     void paintMagnitudeKnob (juce::Graphics&);
-    void placeMagnitudeSlider();
     void paintLights (juce::Graphics&, const Vexoran::Art::VisualState&);
     void paintTexts (juce::Graphics&);
     void requestRepaint (juce::Rectangle<int> area);
     juce::Rectangle<float> area (const char* layoutName) const;
     juce::Rectangle<int> helpBarArea() const;
     juce::Rectangle<int> pillRepaintArea() const;
-    juce::Rectangle<int> eqArea() const;
     void repaintWhatDepends (uint64_t changedParameters);
 
     // Places the windows of the preset browser, the save popup, the settings window, the
@@ -249,12 +220,12 @@ private:
     void stepPreset (int direction);
     void saveCurrentPreset();
 
-    float raw (const char* parameterID) const;
     double now() const { return clock(); }
 
     //==============================================================================
     VexoranAudioProcessor& audioProcessor;
     juce::AudioProcessorValueTreeState& parameters;
+    const Vexoran::Editor::ParameterReadings raw;
     Vexoran::PresetManager& presets;
 
     Vexoran::Editor::LayoutRegistry mainLayout, popupLayout, presetWindowLayout;
@@ -266,19 +237,11 @@ private:
 
     std::shared_ptr<Vexoran::Editor::DialLookAndFeel> dialLaf;
 
-    std::vector<Dial> dials;
-    std::vector<std::unique_ptr<Vexoran::Editor::ModeHit>> driveModeHits;
-    std::unique_ptr<Vexoran::Editor::SwitchButton> eqLowSwitch, eqHighSwitch;
-    std::unique_ptr<Vexoran::Editor::LedHitbox> boomSolo;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
-    std::unique_ptr<Vexoran::Editor::EqRangeSlider> eqSlider;
-    std::unique_ptr<Vexoran::Editor::InvisibleSlider> magnitudeSlider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> magnitudeAttachment;
-    std::vector<ModeButton> modeButtons;
-    std::vector<ModuleSwitch> moduleSwitches;
+    std::unique_ptr<Vexoran::Editor::ControlSet> controls;
+    std::unique_ptr<Vexoran::Editor::EqSection> eq;
     std::unique_ptr<Vexoran::Editor::PresetBar> presetBar;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> barAttachments; // the bar's parameter toggles
     std::vector<juce::String> listenedParameters;
-    std::vector<std::pair<const char*, std::atomic<float>*>> rawValues;
 
     // Shared with the threads that set parameters.
     Vexoran::Editor::SwitchOnRule switchOn;

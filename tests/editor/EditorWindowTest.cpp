@@ -108,7 +108,7 @@ TEST_F (EditorWindowTest, ModeButtonsWriteExactValuesAndTheNearestOneIsLit)
     for (auto [rate, index] : nearest)
     {
         rig->setPlain ("resSampleRate", rate);
-        EXPECT_EQ (rig->editor->selectedModeButton ("resSampleRate"), index) << rate;
+        EXPECT_EQ (rig->editor->selectedModeButton (Vexoran::Param::resSampleRate), index) << rate;
     }
 }
 

@@ -129,6 +129,14 @@ TEST (SwitchOnRuleTest, EveryListedParameterHasItsOwnSlot)
     EXPECT_EQ (SwitchOnRule::listIndexOf ("noSuchParameter"), -1);
 }
 
+TEST (SwitchOnRuleTest, EachModuleReadsTheEnableParameterItWrites)
+{
+    // The window writes a module's switch by its ID and reads it back by its typed id.
+    const auto& specs = Vexoran::parameterSpecs();
+    for (const auto& module : modules)
+        EXPECT_STREQ (specs[static_cast<size_t> (module.enable)].id, module.enableParameter) << module.titleLayout;
+}
+
 //==============================================================================
 TEST (EditorSwitchesTest, ParsesEachValue)
 {
