@@ -86,22 +86,14 @@ TEST (ValueTextParse, EveryReadOutReadsBackAsItsValue)
 }
 
 //==============================================================================
-class ValueEntryWindowTest : public ::testing::Test
+class ValueEntryWindowTest : public OnScreenEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        if (! haveDisplay())
-            GTEST_SKIP() << "needs an X display (the test command runs under Xvfb)";
-        rig = std::make_unique<EditorRig>();
-        rig->showOnScreen();
-    }
-
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         pumpMessages (30);
-        rig.reset();
+        OnScreenEditorTest::TearDown();
     }
 
     float normalised (const char* id) { return rig->parameter (id).getValue(); }
@@ -192,7 +184,6 @@ protected:
         pumpMessages (20);
     }
 
-    std::unique_ptr<EditorRig> rig;
 };
 
 TEST_F (ValueEntryWindowTest, ShiftDragMovesATenthAsFarAsAPlainDrag)
