@@ -297,12 +297,13 @@ void BandStage::run (const juce::dsp::AudioBlock<float>& block, size_t channels,
 
         // The filters whose states chain from sample to sample each run over the whole chunk
         // first, so their chains overlap; then the shaping goes sample by sample.
+        const auto resting = isResting (wanted, crunchOn);
         delayChunk (data, channels, start, length, chunk);
-        splitAndDetectChunk (channels, length, chunk);
+        splitAndDetectChunk (channels, length, chunk, ringsWanted (resting));
         if (crunchRuns)
             crunchChunk (data, channels, start, length, chunk);
 
-        if (isResting (wanted, crunchOn))
+        if (resting)
             shapeResting (data, channels, start, length, chunk, crunchOn);
         else
             shapeMoving (data, channels, start, length, chunk, wanted, crunchOn);
@@ -336,12 +337,25 @@ void BandStage::delayChunk (const std::array<float*, maximumChannels>& data, siz
     delayPosition = position;
 }
 
-void BandStage::splitAndDetectChunk (size_t channels, size_t length, Chunk& chunk) noexcept
+bool BandStage::ringsWanted (bool resting) noexcept
 {
-    // The split and the transient detector in one loop: neither hears the other, so the
-    // processor works on both sample-to-sample chains at once instead of waiting out each
-    // in turn. The split reads one sample ahead: past the chunk's end, the sample the ring
-    // gives next.
+    // At rest a silent boom is not run at all (it adds exactly 0 there), and it starts again
+    // from clear states when it is next heard.
+    if (resting && boomRamp.getTargetValue() <= 0.0f)
+    {
+        boomResting = true;
+        return false;
+    }
+    return true;
+}
+
+void BandStage::splitAndDetectChunk (size_t channels, size_t length, Chunk& chunk, bool withRings) noexcept
+{
+    // The split, the transient detector and the boom in one loop: none hears another (the
+    // boom takes the low band as the split hands it out), so the processor works on their
+    // sample-to-sample chains at once instead of waiting out each in turn; the boom's, through
+    // two tanh, is the longest. The split reads one sample ahead: past the chunk's end, the
+    // sample the ring gives next.
     const auto ahead = static_cast<size_t> (delayPosition);
     const auto last0 = delayRings[0][ahead];
     const auto last1 = channels > 1 ? delayRings[1][ahead] : 0.0f;
@@ -363,6 +377,10 @@ void BandStage::splitAndDetectChunk (size_t channels, size_t length, Chunk& chun
         for (size_t ch = 0; ch < channels; ++ch)
             detectorSum += chunk.delayed[ch][i];
         chunk.dynamicsGains[i] = transientShaper.processSample (detectorSum * detectorScale);
+
+        if (withRings)
+            for (size_t ch = 0; ch < channels; ++ch)
+                chunk.rings[ch][i] = resonance (static_cast<int> (ch), chunk.lows[4 * i + ch]);
     }
     split = bands;
 }
@@ -406,12 +424,11 @@ void BandStage::shapeResting (const std::array<float*, maximumChannels>& data, s
                               const Chunk& chunk, bool crunchOn) noexcept
 {
     // The same arithmetic as shapeMoving() at rest, the damp's four one-poles (mid and high of
-    // both channels) in one Quad. A silent boom is not run at all; it adds exactly 0 there.
+    // both channels) in one Quad. A silent boom was not run; it adds exactly 0 there.
     const Quad b0 (dampCoefficients.b0), a1 (dampCoefficients.a1);
     auto states = Quad::load (dampStates.data());
     const auto boomLevel = boomRamp.getTargetValue();
     const bool boomHeard = boomLevel > 0.0f;
-    boomResting = boomResting || ! boomHeard;
     alignas (16) std::array<float, 4> outputs;
 
     for (size_t i = 0; i < length; ++i)
@@ -431,7 +448,7 @@ void BandStage::shapeResting (const std::array<float*, maximumChannels>& data, s
         {
             auto output = outputs[ch];
             if (boomHeard)
-                output = output + boomOutputScale * boomLevel * resonance (static_cast<int> (ch), chunk.lows[4 * i + ch]);
+                output = output + boomOutputScale * boomLevel * chunk.rings[ch][i];
             data[ch][start + i] = output;
         }
     }
@@ -468,7 +485,7 @@ void BandStage::shapeMoving (const std::array<float*, maximumChannels>& data, si
             else if (crunchWeight > 0.0f)
                 midMixed = mid + (chunk.crunched[ch][i] - mid) * crunchWeight;
 
-            const auto ring = resonance (static_cast<int> (ch), low);
+            const auto ring = chunk.rings[ch][i];
             auto output = 0.0f;
 
             if (solo < 1.0f)

@@ -72,7 +72,7 @@ private:
     static constexpr size_t chunkLength = CrunchShaper::runCapacity;
     struct Chunk
     {
-        std::array<std::array<float, chunkLength>, maximumChannels> delayed, crunched;
+        std::array<std::array<float, chunkLength>, maximumChannels> delayed, crunched, rings;
         alignas (16) std::array<float, 4 * chunkLength> lows, uppers;
         std::array<float, chunkLength> dynamicsGains;
     };
@@ -99,7 +99,8 @@ private:
     void delayOnly (const juce::dsp::AudioBlock<float>& block, size_t channels) noexcept;
     void run (const juce::dsp::AudioBlock<float>& block, size_t channels, bool wanted) noexcept;
     void delayChunk (const std::array<float*, maximumChannels>& data, size_t channels, size_t start, size_t length, Chunk& chunk) noexcept;
-    void splitAndDetectChunk (size_t channels, size_t length, Chunk& chunk) noexcept;
+    bool ringsWanted (bool resting) noexcept;
+    void splitAndDetectChunk (size_t channels, size_t length, Chunk& chunk, bool withRings) noexcept;
     void crunchChunk (const std::array<float*, maximumChannels>& data, size_t channels, size_t start, size_t length, Chunk& chunk) noexcept;
     bool isResting (bool wanted, bool crunchOn) const noexcept;
     void shapeResting (const std::array<float*, maximumChannels>& data, size_t channels, size_t start, size_t length,

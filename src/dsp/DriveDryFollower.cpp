@@ -104,8 +104,7 @@ void DriveDryFollower::prime() noexcept
 
 void DriveDryFollower::run (const juce::dsp::AudioBlock<float>& block) noexcept
 {
-    oversampler.processSamplesUp (block);
-    oversampler.processSamplesDown (block);
+    oversampler.processSamplesUpAndDown (block);
     wholeLatency.process (block);
 
     // The channels sample by sample together, so the leads' chains overlap.

@@ -111,4 +111,19 @@ void DriveOversampler::processSamplesDown (const juce::dsp::AudioBlock<float>& o
     output.getSubsetChannelBlock (0, channels)
         .copyFrom (juce::dsp::AudioBlock<float> (single).getSubsetChannelBlock (0, channels).getSubBlock (0, output.getNumSamples()));
 }
+
+void DriveOversampler::processSamplesUpAndDown (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (factor == 2)
+    {
+        first.processSamplesUpAndDown (block);
+    }
+    else if (factor == 4)
+    {
+        auto twice = first.processSamplesUp (block);
+        second.processSamplesUpAndDown (twice);
+        first.processSamplesDown (block);
+    }
+    // At 1x the way up and down is the block itself.
+}
 } // namespace Vexoran

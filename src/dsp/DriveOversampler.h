@@ -43,6 +43,10 @@ public:
         last processSamplesUp(). */
     void processSamplesDown (const juce::dsp::AudioBlock<float>& output) noexcept;
 
+    /** processSamplesUp() then processSamplesDown() on the block in place with nothing done
+        in between: the same result in fewer passes. */
+    void processSamplesUpAndDown (const juce::dsp::AudioBlock<float>& block) noexcept;
+
 private:
     static int validFactor (int requested) noexcept;
 

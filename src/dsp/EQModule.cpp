@@ -219,9 +219,40 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block) noexcept
         gains = Gains (side.current);
     };
 
-    // Nothing glides and each channel has states of its own: one channel after the other,
-    // on copies of the states, so they stay in registers.
-    if (low.remaining == 0 && high.remaining == 0 && numChannels <= 2)
+    // Nothing glides and each channel has states of its own: on copies of the states, so they
+    // stay in registers; a stereo pair sample by sample together, so the two channels' chains
+    // overlap instead of each waiting on its own states.
+    if (low.remaining == 0 && high.remaining == 0 && numChannels == 2)
+    {
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
+        auto lowStates = low.state;
+        auto highStates = high.state;
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            auto x = static_cast<double> (left[i]);
+            auto y = static_cast<double> (right[i]);
+            if (runLow)
+            {
+                x = lowGains.process (x, lowStates[0]);
+                y = lowGains.process (y, lowStates[1]);
+            }
+            if (runHigh)
+            {
+                x = highGains.process (x, highStates[0]);
+                y = highGains.process (y, highStates[1]);
+            }
+            left[i] = static_cast<float> (x);
+            right[i] = static_cast<float> (y);
+        }
+
+        low.state = lowStates;
+        high.state = highStates;
+        return;
+    }
+
+    if (low.remaining == 0 && high.remaining == 0 && numChannels == 1)
     {
         for (size_t ch = 0; ch < numChannels; ++ch)
         {

@@ -32,6 +32,10 @@ public:
     /** Filters the 2x buffer down into the block, which has the size given to the last processSamplesUp(). */
     void processSamplesDown (const juce::dsp::AudioBlock<float>& output) noexcept;
 
+    /** processSamplesUp() then processSamplesDown() on the block in place, with nothing done at
+        2x in between (the same result), in one pass. The 2x buffer is left as it was. */
+    void processSamplesUpAndDown (const juce::dsp::AudioBlock<float>& block) noexcept;
+
 private:
     // One direction's filters: for stage k, lanes (direct, direct, delayed, delayed) of a pair.
     struct Paths
@@ -63,6 +67,11 @@ private:
 
     static Paths design (float transitionWidth, float stopbandDb);
     static void runPaths (const Paths& paths, float* states, float* lanes) noexcept;
+
+    /** Calls f with the design's stage counts as a type when they are among the designs in
+        use, so its loop is unrolled over them; false (f not called) otherwise. */
+    template <typename Function>
+    static bool withStageCounts (const Paths& paths, Function&& f) noexcept;
 
     Paths up, down;
     std::vector<float> downDelays;   // per channel: the delayed path's last output

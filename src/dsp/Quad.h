@@ -82,6 +82,8 @@ inline Quad squareRoot (Quad a) noexcept { return _mm_sqrt_ps (a.v); }
 inline Quad lowHalves (Quad a, Quad b) noexcept { return _mm_movelh_ps (a.v, b.v); }
 /** (a2, a3, b2, b3) */
 inline Quad highHalves (Quad a, Quad b) noexcept { return _mm_movehl_ps (b.v, a.v); }
+/** (a0, a1, b2, b3) */
+inline Quad lowOfFirstHighOfSecond (Quad a, Quad b) noexcept { return _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)); }
 inline Quad clampMagnitude (Quad a, float limit) noexcept { return _mm_min_ps (_mm_max_ps (a.v, _mm_set1_ps (-limit)), _mm_set1_ps (limit)); }
 inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
 {
@@ -119,6 +121,7 @@ inline Quad squareRoot (Quad a) noexcept
 }
 inline Quad lowHalves (Quad a, Quad b) noexcept { return vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)); }
 inline Quad highHalves (Quad a, Quad b) noexcept { return vcombine_f32 (vget_high_f32 (a.v), vget_high_f32 (b.v)); }
+inline Quad lowOfFirstHighOfSecond (Quad a, Quad b) noexcept { return vcombine_f32 (vget_low_f32 (a.v), vget_high_f32 (b.v)); }
 inline Quad clampMagnitude (Quad a, float limit) noexcept { return vminq_f32 (vmaxq_f32 (a.v, vdupq_n_f32 (-limit)), vdupq_n_f32 (limit)); }
 inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
 {
@@ -132,6 +135,7 @@ inline Quad operator/ (Quad a, Quad b) noexcept { return a.map (b, [] (float x, 
 inline Quad squareRoot (Quad a) noexcept { return a.map (a, [] (float x, float) { return std::sqrt (x); }); }
 inline Quad lowHalves (Quad a, Quad b) noexcept { return std::array<float, 4> { a.v[0], a.v[1], b.v[0], b.v[1] }; }
 inline Quad highHalves (Quad a, Quad b) noexcept { return std::array<float, 4> { a.v[2], a.v[3], b.v[2], b.v[3] }; }
+inline Quad lowOfFirstHighOfSecond (Quad a, Quad b) noexcept { return std::array<float, 4> { a.v[0], a.v[1], b.v[2], b.v[3] }; }
 inline Quad clampMagnitude (Quad a, float limit) noexcept { return a.map (a, [limit] (float x, float) { return juce::jlimit (-limit, limit, x); }); }
 inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
 {
