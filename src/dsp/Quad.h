@@ -84,6 +84,12 @@ inline Quad lowHalves (Quad a, Quad b) noexcept { return _mm_movelh_ps (a.v, b.v
 inline Quad highHalves (Quad a, Quad b) noexcept { return _mm_movehl_ps (b.v, a.v); }
 /** (a0, a1, b2, b3) */
 inline Quad lowOfFirstHighOfSecond (Quad a, Quad b) noexcept { return _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 2, 1, 0)); }
+/** Lane by lane, a > b ? ifGreater : otherwise. */
+inline Quad selectIfGreater (Quad a, Quad b, Quad ifGreater, Quad otherwise) noexcept
+{
+    const auto greater = _mm_cmpgt_ps (a.v, b.v);
+    return _mm_or_ps (_mm_and_ps (greater, ifGreater.v), _mm_andnot_ps (greater, otherwise.v));
+}
 inline Quad clampMagnitude (Quad a, float limit) noexcept { return _mm_min_ps (_mm_max_ps (a.v, _mm_set1_ps (-limit)), _mm_set1_ps (limit)); }
 inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
 {
@@ -122,6 +128,7 @@ inline Quad squareRoot (Quad a) noexcept
 inline Quad lowHalves (Quad a, Quad b) noexcept { return vcombine_f32 (vget_low_f32 (a.v), vget_low_f32 (b.v)); }
 inline Quad highHalves (Quad a, Quad b) noexcept { return vcombine_f32 (vget_high_f32 (a.v), vget_high_f32 (b.v)); }
 inline Quad lowOfFirstHighOfSecond (Quad a, Quad b) noexcept { return vcombine_f32 (vget_low_f32 (a.v), vget_high_f32 (b.v)); }
+inline Quad selectIfGreater (Quad a, Quad b, Quad ifGreater, Quad otherwise) noexcept { return vbslq_f32 (vcgtq_f32 (a.v, b.v), ifGreater.v, otherwise.v); }
 inline Quad clampMagnitude (Quad a, float limit) noexcept { return vminq_f32 (vmaxq_f32 (a.v, vdupq_n_f32 (-limit)), vdupq_n_f32 (limit)); }
 inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
 {
@@ -136,12 +143,31 @@ inline Quad squareRoot (Quad a) noexcept { return a.map (a, [] (float x, float) 
 inline Quad lowHalves (Quad a, Quad b) noexcept { return std::array<float, 4> { a.v[0], a.v[1], b.v[0], b.v[1] }; }
 inline Quad highHalves (Quad a, Quad b) noexcept { return std::array<float, 4> { a.v[2], a.v[3], b.v[2], b.v[3] }; }
 inline Quad lowOfFirstHighOfSecond (Quad a, Quad b) noexcept { return std::array<float, 4> { a.v[0], a.v[1], b.v[2], b.v[3] }; }
+inline Quad selectIfGreater (Quad a, Quad b, Quad ifGreater, Quad otherwise) noexcept
+{
+    std::array<float, 4> chosen;
+    for (size_t i = 0; i < 4; ++i)
+        chosen[i] = a.v[i] > b.v[i] ? ifGreater.v[i] : otherwise.v[i];
+    return chosen;
+}
 inline Quad clampMagnitude (Quad a, float limit) noexcept { return a.map (a, [limit] (float x, float) { return juce::jlimit (-limit, limit, x); }); }
 inline Quad choosePositive (Quad a, float ifPositive, float otherwise) noexcept
 {
     return a.map (a, [=] (float x, float) { return x > 0.0f ? ifPositive : otherwise; });
 }
 #endif
+
+/** a > b ? ifGreater : otherwise, worked out without a branch: where the comparison follows
+    the signal, a branch would be guessed wrong every other time. */
+inline float selectIfGreater (float a, float b, float ifGreater, float otherwise) noexcept
+{
+   #if VEXORAN_QUAD_SSE
+    const auto greater = _mm_cmpgt_ss (_mm_set_ss (a), _mm_set_ss (b));
+    return _mm_cvtss_f32 (_mm_or_ps (_mm_and_ps (greater, _mm_set_ss (ifGreater)), _mm_andnot_ps (greater, _mm_set_ss (otherwise))));
+   #else
+    return a > b ? ifGreater : otherwise;
+   #endif
+}
 
 // The same operations on single samples.
 inline float squareRoot (float a) noexcept { return std::sqrt (a); }

@@ -40,9 +40,14 @@ struct TapeModule::ReadPoint
     int i0, i1, i2, i3;
     float f;
 
-    explicit ReadPoint (double position) noexcept
-        : ReadPoint (static_cast<int> (std::floor (position)) & mask, static_cast<float> (position - std::floor (position)))
+    /** The point `delay` samples (4 or more) behind the write position. */
+    static ReadPoint behind (int writePosition, float delay) noexcept
     {
+        // The read position wp - d lies `up - d` past the sample wp - up, with up = ceil (d):
+        // both exact in float (up - d is below 1 and d at least 4), so no double is needed.
+        const auto whole = static_cast<int> (delay);
+        const auto up = static_cast<float> (whole) < delay ? whole + 1 : whole;
+        return { (writePosition - up) & mask, static_cast<float> (up) - delay };
     }
 
     ReadPoint (int position, float fraction) noexcept
@@ -69,11 +74,11 @@ struct TapeModule::ReadPoint
 
 namespace
 {
-void advancePhase (float& phase, float increment) noexcept
+// Each phase moves on by its increment and wraps into 0 .. 2 pi.
+Quad advancePhases (Quad phases, Quad increments) noexcept
 {
-    phase += increment;
-    if (phase > twoPi)
-        phase -= twoPi;
+    const auto advanced = phases + increments;
+    return advanced - selectIfGreater (advanced, Quad (twoPi), Quad (twoPi), Quad (0.0f));
 }
 } // namespace
 
@@ -289,10 +294,24 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
     const bool stereoChunks = numChannels == 2 && 2 * baseDelay + static_cast<int> (StereoChunk::capacity) + 4 < ringSize;
     StereoChunk chunk;
 
+    // The four oscillators side by side, in the order their sines are summed: flutter 2,
+    // flutter 1, wow 1, wow 2. Wow runs at its set speeds; the flutter's speed wobbles with
+    // the noise. In lanes without a flutter the speed is 0 and the wow increment is added to it.
+    auto phases = Quad (flutterPhase2, flutterPhase1, wowPhase1, wowPhase2);
+    const Quad flutterSpeeds (twoPi * flutterRate2, twoPi * flutterRate1, 0.0f, 0.0f);
+    const auto jittersOf = [] (const Shape& s) { return Quad (s.jitter2, s.jitter1, 0.0f, 0.0f); };
+    const auto wowIncrementsOf = [] (const Shape& s) { return Quad (0.0f, 0.0f, s.wowIncrement1, s.wowIncrement2); };
+    auto jitters = jittersOf (shape);
+    auto wowIncrements = wowIncrementsOf (shape);
+
     for (size_t i = 0; i < wet.getNumSamples(); ++i)
     {
         if (moving)
+        {
             advanceRamps (shape);
+            jitters = jittersOf (shape);
+            wowIncrements = wowIncrementsOf (shape);
+        }
 
         if (drift.counter < driftHold)
             ++drift.counter;
@@ -303,9 +322,6 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
         }
         drift.smoothed += (drift.target - drift.smoothed) * smoothing.drift;
 
-        advancePhase (wowPhase1, shape.wowIncrement1);
-        advancePhase (wowPhase2, shape.wowIncrement2);
-
         if (flutterNoise.counter < noiseHold)
             ++flutterNoise.counter;
         else
@@ -315,9 +331,8 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
         }
         flutterNoise.smoothed += (flutterNoise.target - flutterNoise.smoothed) * smoothing.flutterNoise;
 
-        const auto n = flutterNoise.smoothed;
-        advancePhase (flutterPhase1, twoPi * flutterRate1 * (1.0f + n * shape.jitter1) / fs);
-        advancePhase (flutterPhase2, twoPi * flutterRate2 * (1.0f + n * shape.jitter2) / fs);
+        const auto n = Quad (flutterNoise.smoothed);
+        phases = advancePhases (phases, flutterSpeeds * (Quad (1.0f) + n * jitters) / Quad (fs) + wowIncrements);
 
         if (scrape.counter > 1)
             --scrape.counter;
@@ -337,15 +352,13 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
         }
         dropoutGain += (dropoutTarget - dropoutGain) * smoothing.dropout;
 
-        // The four oscillators' sines at once.
-        alignas (16) float phases[4] { flutterPhase2, flutterPhase1, wowPhase1, wowPhase2 };
-        fullTurnSine (Quad::load (phases)).store (phases);
-        const auto modulation = (shape.a4 * phases[0] + shape.a3 * phases[1] + 0.4f * shape.a1 * drift.smoothed
-                                 + shape.a1 * phases[2] + 0.7f * shape.a2 * phases[3] + scrape.smoothed)
+        alignas (16) float sines[4];
+        fullTurnSine (phases).store (sines);
+        const auto modulation = (shape.a4 * sines[0] + shape.a3 * sines[1] + 0.4f * shape.a1 * drift.smoothed
+                                 + shape.a1 * sines[2] + 0.7f * shape.a2 * sines[3] + scrape.smoothed)
                                 * shape.depth;
         const auto m = juce::jlimit (-excursion, excursion, modulation);
-        const auto d = juce::jlimit (4.0f, 16380.0f, static_cast<float> (baseDelay) + m);
-        const ReadPoint point (static_cast<double> (writePosition) - static_cast<double> (d) + ringSize);
+        const auto point = ReadPoint::behind (writePosition, juce::jlimit (4.0f, 16380.0f, static_cast<float> (baseDelay) + m));
 
         if (stereoChunks)
         {
@@ -359,6 +372,13 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
 
         writePosition = (writePosition + 1) & mask;
     }
+
+    alignas (16) float phaseValues[4];
+    phases.store (phaseValues);
+    flutterPhase2 = phaseValues[0];
+    flutterPhase1 = phaseValues[1];
+    wowPhase1 = phaseValues[2];
+    wowPhase2 = phaseValues[3];
 
     if (stereoChunks)
         flushStereoChunk (wet, dry, dryChannels, chunk);
@@ -409,7 +429,6 @@ void TapeModule::flushStereoChunk (const juce::dsp::AudioBlock<float>& wet, cons
 
     for (size_t ch = 0; ch < 2; ++ch)
     {
-        const auto others = ch > 0;
         auto& y = readBack[ch];
 
         // The saturation four samples at a time, as Saturation::apply() works it out for one.
@@ -433,23 +452,33 @@ void TapeModule::flushStereoChunk (const juce::dsp::AudioBlock<float>& wet, cons
             y[n] = sat.apply (y[n]);
         }
 
-        auto& state = wearState[others ? 1 : 0];
-        auto* data = wet.getChannelPointer (ch) + chunk.start;
-        for (n = 0; n < length; ++n)
-        {
-            auto value = y[n];
-            if (chunk.wearAmount[n] > 0.0f)
-            {
-                const auto k = chunk.wearCoefficient[n];
-                state = value * (1.0f - k) + state * k;
-                value = state * chunk.wearAmount[n] + value * (1.0f - chunk.wearAmount[n]);
-            }
-            data[n] = value * chunk.gain[n];
-        }
-
         if (ch < dryChannels)
             std::copy_n (readBack[2 + ch].begin(), length, dry->getChannelPointer (ch) + chunk.start);
     }
+
+    // The wear's one-pole on both channels in one loop, so their chains overlap.
+    auto* left = wet.getChannelPointer (0) + chunk.start;
+    auto* right = wet.getChannelPointer (1) + chunk.start;
+    auto leftState = wearState[0], rightState = wearState[1];
+    const auto wearSample = [] (float value, float& state, float k, float amount) {
+        state = value * (1.0f - k) + state * k;
+        return state * amount + value * (1.0f - amount);
+    };
+
+    for (size_t n = 0; n < length; ++n)
+    {
+        auto l = readBack[0][n], r = readBack[1][n];
+        if (chunk.wearAmount[n] > 0.0f)
+        {
+            l = wearSample (l, leftState, chunk.wearCoefficient[n], chunk.wearAmount[n]);
+            r = wearSample (r, rightState, chunk.wearCoefficient[n], chunk.wearAmount[n]);
+        }
+        left[n] = l * chunk.gain[n];
+        right[n] = r * chunk.gain[n];
+    }
+
+    wearState[0] = leftState;
+    wearState[1] = rightState;
 }
 
 float TapeModule::writeAndRead (const juce::dsp::AudioBlock<float>& wet, size_t ch, size_t i, const ReadPoint& point) noexcept

@@ -60,26 +60,4 @@ void TransientShaper::setAmount (float newAmount) noexcept
     }
 }
 
-float TransientShaper::processSample (float detectorInput) noexcept
-{
-    // Anything beyond full scale counts as full scale, so one stray huge sample cannot hold
-    // the slow envelope up for seconds.
-    const auto bounded = detectorInput < 1.0f ? (detectorInput > -1.0f ? detectorInput : -1.0f) : 1.0f;
-    const auto a = std::abs (detectorFilter.processSample (bounded));
-
-    const auto fastCoefficient = a > fastEnvelope ? coefficient3ms : coefficient10ms;
-    fastEnvelope = fastCoefficient * fastEnvelope + (1.0f - fastCoefficient) * a;
-
-    const auto slowCoefficient = a > slowEnvelope ? coefficient3ms : coefficient40ms;
-    slowEnvelope = slowCoefficient * slowEnvelope + (1.0f - slowCoefficient) * a;
-
-    // While the level builds or holds both envelopes agree and t stays near 1; once it falls
-    // the fast one drops first and the sustain gain takes over.
-    const auto ratio = juce::jlimit (0.0f, 1.0f, fastEnvelope / (slowEnvelope + 0.000001f));
-    const auto t = ratio * ratio * ratio;
-
-    const auto attackGain = attackRamp.getNextValue();
-    const auto sustainGain = sustainRamp.getNextValue();
-    return (1.0f - t) * sustainGain + t * attackGain;
-}
 } // namespace Vexoran

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "dsp/BiquadDesign.h"
+#include "dsp/Quad.h"
 
 #include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Vexoran
 {
@@ -27,7 +31,29 @@ public:
     void setAmount (float newAmount) noexcept;
 
     /** Runs the detector on one sample and returns the gain to apply to it. */
-    float processSample (float detectorInput) noexcept;
+    float processSample (float detectorInput) noexcept
+    {
+        // Anything beyond full scale counts as full scale, so one stray huge sample cannot hold
+        // the slow envelope up for seconds.
+        const auto bounded = detectorInput < 1.0f ? (detectorInput > -1.0f ? detectorInput : -1.0f) : 1.0f;
+        const auto a = std::abs (detectorFilter.processSample (bounded));
+
+        // Each envelope rises at the 3 ms rate and falls at its own.
+        const auto fastCoefficient = selectIfGreater (a, fastEnvelope, coefficient3ms, coefficient10ms);
+        fastEnvelope = fastCoefficient * fastEnvelope + (1.0f - fastCoefficient) * a;
+
+        const auto slowCoefficient = selectIfGreater (a, slowEnvelope, coefficient3ms, coefficient40ms);
+        slowEnvelope = slowCoefficient * slowEnvelope + (1.0f - slowCoefficient) * a;
+
+        // While the level builds or holds both envelopes agree and t stays near 1; once it falls
+        // the fast one drops first and the sustain gain takes over.
+        const auto ratio = std::min (std::max (fastEnvelope / (slowEnvelope + 0.000001f), 0.0f), 1.0f);
+        const auto t = ratio * ratio * ratio;
+
+        const auto attackGain = attackRamp.getNextValue();
+        const auto sustainGain = sustainRamp.getNextValue();
+        return (1.0f - t) * sustainGain + t * attackGain;
+    }
 
     /** Ends both gain ramps at their targets (used once the stage has faded out). */
     void settleRamps() noexcept
