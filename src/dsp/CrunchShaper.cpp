@@ -188,24 +188,33 @@ void CrunchShaper::interpolateAndShape (int channel, int numSamples) noexcept
     auto& state = channels[static_cast<size_t> (channel)];
     const auto shape = [this] (Quad y) { return quarterTurnSine (clampMagnitude (Quad (drive) * y, halfPi)) * Quad (compensation); };
 
-    // Lanes are four neighbouring base-rate samples n .. n + 3; one pass per phase. Two running
-    // sums per phase keep the additions from waiting on one another.
+    // Lanes are four neighbouring base-rate samples n .. n + 3. The three phases read the same
+    // inputs e[n - d], so each is loaded once for all three; two running sums per phase (even
+    // and odd taps) keep the additions from waiting on one another.
+    const auto* taps1 = interpolationTaps.data();
+    const auto* taps2 = taps1 + tapsPerPhase * 4;
+    const auto* taps3 = taps2 + tapsPerPhase * 4;
+
     for (int n = 0; n < numSamples; n += 4)
     {
         const auto* e = state.input.data() + history + n; // e[n]; e - d is e[n - d]
         shape (Quad (interpolationCentre) * Quad::loadUnaligned (e - 12)).store (state.shaped[0].data() + history + n);
 
-        for (size_t phase = 1; phase < factor; ++phase)
+        Quad even1 (0.0f), odd1 (0.0f), even2 (0.0f), odd2 (0.0f), even3 (0.0f), odd3 (0.0f);
+        for (size_t d = 0; d < tapsPerPhase; d += 2)
         {
-            const auto* taps = interpolationTaps.data() + (phase - 1) * tapsPerPhase * 4;
-            Quad even (0.0f), odd (0.0f);
-            for (size_t d = 0; d < tapsPerPhase; d += 2)
-            {
-                even = even + Quad::load (taps + 4 * d) * Quad::loadUnaligned (e - d);
-                odd = odd + Quad::load (taps + 4 * d + 4) * Quad::loadUnaligned (e - d - 1);
-            }
-            shape (even + odd).storeUnaligned (state.shaped[phase].data() + history + n);
+            const auto a = Quad::loadUnaligned (e - d);
+            const auto b = Quad::loadUnaligned (e - d - 1);
+            even1 = even1 + Quad::load (taps1 + 4 * d) * a;
+            odd1 = odd1 + Quad::load (taps1 + 4 * d + 4) * b;
+            even2 = even2 + Quad::load (taps2 + 4 * d) * a;
+            odd2 = odd2 + Quad::load (taps2 + 4 * d + 4) * b;
+            even3 = even3 + Quad::load (taps3 + 4 * d) * a;
+            odd3 = odd3 + Quad::load (taps3 + 4 * d + 4) * b;
         }
+        shape (even1 + odd1).storeUnaligned (state.shaped[1].data() + history + n);
+        shape (even2 + odd2).storeUnaligned (state.shaped[2].data() + history + n);
+        shape (even3 + odd3).storeUnaligned (state.shaped[3].data() + history + n);
     }
 }
 
