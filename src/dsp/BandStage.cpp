@@ -363,8 +363,18 @@ void BandStage::splitAndDetectChunk (size_t channels, size_t length, Chunk& chun
     // The detector hears the channels' mean.
     const auto detectorScale = 1.0f / static_cast<float> (channels);
 
-    // On a copy, so the states stay in registers (see CrunchShaper::emphasise).
+    // On copies, so the states stay in registers (see CrunchShaper::emphasise); the channels
+    // are named, not counted, for the same reason.
     auto bands = split;
+    auto detector = transientShaper;
+    if (withRings && boomResting)
+    {
+        boom.reset();
+        boomResting = false;
+    }
+    auto resonator = boom;
+    const auto stereo = channels > 1;
+
     for (size_t i = 0; i < length; ++i)
     {
         const auto next = i + 1;
@@ -373,16 +383,20 @@ void BandStage::splitAndDetectChunk (size_t channels, size_t length, Chunk& chun
                     chunk.lows.data() + 4 * i,
                     chunk.uppers.data() + 4 * i);
 
-        auto detectorSum = 0.0f;
-        for (size_t ch = 0; ch < channels; ++ch)
-            detectorSum += chunk.delayed[ch][i];
-        chunk.dynamicsGains[i] = transientShaper.processSample (detectorSum * detectorScale);
+        const auto detectorSum = stereo ? chunk.delayed[0][i] + chunk.delayed[1][i] : chunk.delayed[0][i];
+        chunk.dynamicsGains[i] = detector.processSample (detectorSum * detectorScale);
 
         if (withRings)
-            for (size_t ch = 0; ch < channels; ++ch)
-                chunk.rings[ch][i] = resonance (static_cast<int> (ch), chunk.lows[4 * i + ch]);
+        {
+            chunk.rings[0][i] = resonator.processSample (0, chunk.lows[4 * i]);
+            if (stereo)
+                chunk.rings[1][i] = resonator.processSample (1, chunk.lows[4 * i + 1]);
+        }
     }
+
     split = bands;
+    transientShaper = detector;
+    boom = resonator;
 }
 
 void BandStage::crunchChunk (const std::array<float*, maximumChannels>& data, size_t channels, size_t start, size_t length, Chunk& chunk) noexcept
@@ -408,16 +422,6 @@ bool BandStage::isResting (bool wanted, bool crunchOn) const noexcept
 
     return wanted && fade.position >= 1.0f && ! boomSolo && soloFade.position <= 0.0f && dampStepsLeft == 0
         && ! boomRamp.isSmoothing() && crunchSteady;
-}
-
-float BandStage::resonance (int channel, float low) noexcept
-{
-    if (boomResting)
-    {
-        boom.reset();
-        boomResting = false;
-    }
-    return boom.processSample (channel, low);
 }
 
 void BandStage::shapeResting (const std::array<float*, maximumChannels>& data, size_t channels, size_t start, size_t length,

@@ -107,7 +107,6 @@ private:
                        const Chunk& chunk, bool crunchOn) noexcept;
     void shapeMoving (const std::array<float*, maximumChannels>& data, size_t channels, size_t start, size_t length,
                       const Chunk& chunk, bool wanted, bool crunchOn) noexcept;
-    float resonance (int channel, float low) noexcept;
     void advanceDamp() noexcept;
     float dampSample (float x, float& state) const noexcept;
 
