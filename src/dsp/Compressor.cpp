@@ -2,6 +2,7 @@
 
 #include "dsp/BiquadDesign.h"
 #include "dsp/EnvelopeCoefficient.h"
+#include "dsp/Quad.h"
 
 #include <array>
 #include <cmath>
@@ -119,6 +120,10 @@ void Compressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
     for (size_t ch = 0; ch < directChannels; ++ch)
         pointers[ch] = block.getChannelPointer (ch);
 
+    // On copies, so the states stay in registers (see CrunchShaper::emphasise).
+    auto filter = detectorFilter;
+    auto follower = envelope;
+
     for (size_t i = 0; i < numSamples; ++i)
     {
         auto sum = 0.0f;
@@ -129,11 +134,12 @@ void Compressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
         auto input = sum * channelScale;
         input = input < fullScale ? (input > -fullScale ? input : -fullScale) : fullScale;
 
-        auto detected = std::abs (detectorFilter.processSample (input));
+        auto detected = std::abs (filter.processSample (input));
         detected = detected < fullScale ? detected : fullScale;
 
-        const auto coefficient = detected > envelope ? attackCoefficient : releaseCoefficient;
-        envelope = coefficient * envelope + (1.0f - coefficient) * detected;
+        // Rising at the attack rate, falling at the release rate.
+        const auto coefficient = selectIfGreater (detected, follower, attackCoefficient, releaseCoefficient);
+        follower = coefficient * follower + (1.0f - coefficient) * detected;
 
         if (amountMoving)
         {
@@ -143,7 +149,7 @@ void Compressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
         }
 
         auto gain = 1.0f;
-        const auto level = levelDb (envelope);
+        const auto level = levelDb (follower);
 
         if (level > threshold)
         {
@@ -160,6 +166,9 @@ void Compressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
 
         smallestGain = std::min (smallestGain, gain);
     }
+
+    detectorFilter = filter;
+    envelope = follower;
 
     gainReductionDb.store (std::max (floorDb, 20.0f * std::log10 (smallestGain + envelopeOffset)), std::memory_order_relaxed);
 }

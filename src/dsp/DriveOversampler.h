@@ -3,6 +3,7 @@
 #include "dsp/HalfBandOversampler.h"
 
 #include <array>
+#include <utility>
 
 namespace Vexoran
 {
@@ -46,6 +47,14 @@ public:
     /** processSamplesUp() then processSamplesDown() on the block in place with nothing done
         in between: the same result in fewer passes. */
     void processSamplesUpAndDown (const juce::dsp::AudioBlock<float>& block) noexcept;
+
+    /** At 2x, HalfBandOversampler::processStereoThrough(): up, `atTwice`, down in one loop;
+        false, having done nothing, at other factors or channel counts. */
+    template <typename AtTwice>
+    bool processStereoThrough (const juce::dsp::AudioBlock<float>& block, AtTwice&& atTwice) noexcept
+    {
+        return factor == 2 && first.processStereoThrough (block, std::forward<AtTwice> (atTwice));
+    }
 
 private:
     static int validFactor (int requested) noexcept;

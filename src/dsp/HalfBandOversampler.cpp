@@ -98,83 +98,6 @@ void HalfBandOversampler::runPaths (const Paths& paths, float* states, float* la
         }
 }
 
-namespace
-{
-// runPaths() for a design whose stage counts are known when compiling: the coefficients and
-// states stay in registers over a whole run of samples instead of going through memory every
-// sample, which would lengthen each stage's sample-to-sample chain. The same arithmetic lane
-// by lane, so the same result to the bit.
-template <int common, int directOnly>
-struct PathsInRegisters
-{
-    static constexpr int stages = common + directOnly;
-    std::array<Quad, stages> a, v;
-
-    PathsInRegisters (const float* coefficients, const float* states) noexcept
-        : a (loadAll (coefficients, std::make_index_sequence<stages>())), v (loadAll (states, std::make_index_sequence<stages>()))
-    {
-    }
-
-    template <size_t... k>
-    static std::array<Quad, stages> loadAll (const float* values, std::index_sequence<k...>) noexcept
-    {
-        return { Quad::load (values + 4 * k)... };
-    }
-
-    void store (float* states) const noexcept
-    {
-        for (int k = 0; k < stages; ++k)
-            v[static_cast<size_t> (k)].store (states + 4 * k);
-    }
-
-    Quad run (Quad x) noexcept
-    {
-        for (size_t k = 0; k < static_cast<size_t> (common); ++k)
-        {
-            const auto out = a[k] * x + v[k];
-            v[k] = x - a[k] * out;
-            x = out;
-        }
-
-        // Stages only the direct path has: the delayed lanes (2 and 3) pass, their states untouched.
-        for (size_t k = common; k < static_cast<size_t> (stages); ++k)
-        {
-            const auto out = a[k] * x + v[k];
-            v[k] = lowOfFirstHighOfSecond (x - a[k] * out, v[k]);
-            x = lowOfFirstHighOfSecond (out, x);
-        }
-        return x;
-    }
-};
-
-template <int common, int directOnly>
-struct StageCounts
-{
-    static constexpr int commonStages = common, directOnlyStages = directOnly;
-};
-} // namespace
-
-template <typename Function>
-bool HalfBandOversampler::withStageCounts (const Paths& paths, Function&& f) noexcept
-{
-    // The framework's designs in use: three or four direct stages, two or three delayed.
-    const auto common = std::min (paths.directStages, paths.delayedStages);
-    const auto directOnly = paths.directStages - common;
-
-    if (common == 3 && directOnly == 1)
-        f (StageCounts<3, 1>());
-    else if (common == 3 && directOnly == 0)
-        f (StageCounts<3, 0>());
-    else if (common == 2 && directOnly == 1)
-        f (StageCounts<2, 1>());
-    else if (common == 2 && directOnly == 0)
-        f (StageCounts<2, 0>());
-    else
-        return false;
-
-    return true;
-}
-
 juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
 {
     const auto numSamples = input.getNumSamples();
@@ -191,8 +114,8 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::
         auto* states = up.states.data() + static_cast<size_t> (p) * up.laneCoefficients.size();
 
         const auto unrolled = withStageCounts (up, [&] (auto counts) {
-            using Counts = decltype (counts);
-            PathsInRegisters<Counts::commonStages, Counts::directOnlyStages> paths (up.laneCoefficients.data(), states);
+            using Counts = typename decltype (counts)::Paths;
+            AllPassPaths<Counts::commonStages, Counts::directOnlyStages> paths (up.laneCoefficients.data(), states);
             alignas (16) float lanes[4];
 
             for (size_t i = 0; i < numSamples; ++i)
@@ -259,8 +182,8 @@ void HalfBandOversampler::processSamplesDown (const juce::dsp::AudioBlock<float>
         };
 
         const auto unrolled = withStageCounts (down, [&] (auto counts) {
-            using Counts = decltype (counts);
-            PathsInRegisters<Counts::commonStages, Counts::directOnlyStages> paths (down.laneCoefficients.data(), states);
+            using Counts = typename decltype (counts)::Paths;
+            AllPassPaths<Counts::commonStages, Counts::directOnlyStages> paths (down.laneCoefficients.data(), states);
             alignas (16) float lanes[4];
 
             for (size_t i = 0; i < numSamples; ++i)
@@ -291,58 +214,4 @@ void HalfBandOversampler::processSamplesDown (const juce::dsp::AudioBlock<float>
     }
 }
 
-void HalfBandOversampler::processSamplesUpAndDown (const juce::dsp::AudioBlock<float>& block) noexcept
-{
-    const auto numSamples = block.getNumSamples();
-    const auto channels = std::min (block.getNumChannels(), static_cast<size_t> (numChannels));
-    const auto pairs = static_cast<int> ((channels + 1) / 2);
-
-    if (! withStageCounts (up, [] (auto) {}) || ! withStageCounts (down, [] (auto) {}))
-    {
-        processSamplesUp (block);
-        processSamplesDown (block);
-        return;
-    }
-
-    for (int p = 0; p < pairs; ++p)
-    {
-        const auto first = static_cast<size_t> (2 * p);
-        auto* left = block.getChannelPointer (first);
-        auto* right = first + 1 < channels ? block.getChannelPointer (first + 1) : nullptr;
-        auto* upStates = up.states.data() + static_cast<size_t> (p) * up.laneCoefficients.size();
-        auto* downStates = down.states.data() + static_cast<size_t> (p) * down.laneCoefficients.size();
-        auto delayLeft = downDelays[first];
-        auto delayRight = downDelays[first + 1];
-
-        // Each sample's two oversampled values come out of the up filters in the very lanes the
-        // down filters take them in, so one loop runs both, and both chains overlap.
-        const auto run = [&] (auto upCounts, auto downCounts) {
-            using Up = decltype (upCounts);
-            using Down = decltype (downCounts);
-            PathsInRegisters<Up::commonStages, Up::directOnlyStages> upPaths (up.laneCoefficients.data(), upStates);
-            PathsInRegisters<Down::commonStages, Down::directOnlyStages> downPaths (down.laneCoefficients.data(), downStates);
-            alignas (16) float lanes[4];
-
-            for (size_t i = 0; i < numSamples; ++i)
-            {
-                const auto r = right != nullptr ? right[i] : 0.0f;
-                downPaths.run (upPaths.run (Quad (left[i], r, left[i], r))).store (lanes);
-
-                left[i] = (delayLeft + lanes[0]) * 0.5f;
-                delayLeft = lanes[2];
-                const auto rightOut = (delayRight + lanes[1]) * 0.5f;
-                delayRight = lanes[3];
-                if (right != nullptr)
-                    right[i] = rightOut;
-            }
-
-            upPaths.store (upStates);
-            downPaths.store (downStates);
-        };
-
-        withStageCounts (up, [&] (auto upCounts) { withStageCounts (down, [&] (auto downCounts) { run (upCounts, downCounts); }); });
-        downDelays[first] = delayLeft;
-        downDelays[first + 1] = delayRight;
-    }
-}
 } // namespace Vexoran
