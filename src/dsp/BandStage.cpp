@@ -373,6 +373,7 @@ void BandStage::splitAndDetectChunk (size_t channels, size_t length, Chunk& chun
         boomResting = false;
     }
     auto resonator = boom;
+    BoomResonator::Pair resonatorPair (boom);
     const auto stereo = channels > 1;
 
     for (size_t i = 0; i < length; ++i)
@@ -386,17 +387,25 @@ void BandStage::splitAndDetectChunk (size_t channels, size_t length, Chunk& chun
         const auto detectorSum = stereo ? chunk.delayed[0][i] + chunk.delayed[1][i] : chunk.delayed[0][i];
         chunk.dynamicsGains[i] = detector.processSample (detectorSum * detectorScale);
 
-        if (withRings)
+        if (withRings && stereo)
+        {
+            alignas (16) float rings[4];
+            resonatorPair.process (Quad::load (chunk.lows.data() + 4 * i)).store (rings);
+            chunk.rings[0][i] = rings[0];
+            chunk.rings[1][i] = rings[1];
+        }
+        else if (withRings)
         {
             chunk.rings[0][i] = resonator.processSample (0, chunk.lows[4 * i]);
-            if (stereo)
-                chunk.rings[1][i] = resonator.processSample (1, chunk.lows[4 * i + 1]);
         }
     }
 
     split = bands;
     transientShaper = detector;
-    boom = resonator;
+    if (stereo)
+        resonatorPair.finish();
+    else
+        boom = resonator;
 }
 
 void BandStage::crunchChunk (const std::array<float*, maximumChannels>& data, size_t channels, size_t start, size_t length, Chunk& chunk) noexcept

@@ -53,6 +53,49 @@ public:
         return low;
     }
 
+    /** processSample() on channels 0 and 1 at once, in lanes 0 and 1 (2 and 3 are ignored and
+        come out 0), the same to the bit; its states live in the object (in registers, where
+        it is a local) until finish() hands them back. */
+    class Pair
+    {
+    public:
+        explicit Pair (BoomResonator& resonator) noexcept
+            : owner (resonator),
+              s1 (resonator.state1[0], resonator.state1[1], 0.0f, 0.0f),
+              s2 (resonator.state2[0], resonator.state2[1], 0.0f, 0.0f),
+              g (resonator.g),
+              gPlusK (resonator.g + resonator.k),
+              normaliser (resonator.normaliser)
+        {
+        }
+
+        Quad process (Quad x) noexcept
+        {
+            const auto h = (x - gPlusK * s1 - s2) * normaliser;
+            const auto v = g * h;
+            const auto band = s1 + v;
+            const auto low = s2 + g * band;
+            // Both states' tanh in one pass: band in lanes 0 and 1, low in 2 and 3.
+            const auto saturated = tanhQuadExact (lowHalves (band, low));
+            s1 = lowHalves (saturated + v, Quad (0.0f));
+            s2 = lowHalves (highHalves (saturated, saturated) + g * band, Quad (0.0f));
+            return lowHalves (low, Quad (0.0f));
+        }
+
+        void finish() noexcept
+        {
+            alignas (16) float values[4];
+            s1.store (values);
+            owner.state1 = { values[0], values[1] };
+            s2.store (values);
+            owner.state2 = { values[0], values[1] };
+        }
+
+    private:
+        BoomResonator& owner;
+        Quad s1, s2, g, gPlusK, normaliser;
+    };
+
 private:
     void updateGain() noexcept;
     void updateNormaliser() noexcept { normaliser = 1.0f / (1.0f + g * (g + k)); }

@@ -71,4 +71,24 @@ inline Quad tanhQuad (Quad x) noexcept
     return Quad::load (values);
    #endif
 }
+
+/** tanhSample on four values at once, the same to the bit: the series on all four together
+    while every one is small (as a resonator's states nearly always are), each value on its
+    own otherwise. */
+inline Quad tanhQuadExact (Quad x) noexcept
+{
+   #if VEXORAN_QUAD_SSE
+    const auto magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), x.v);
+    if (_mm_movemask_ps (_mm_cmplt_ps (magnitude, _mm_set1_ps (0.25f))) == 0xf)
+    {
+        const auto x2 = x * x;
+        return x * (Quad (1.0f) + x2 * (Quad (-0.33333333f) + x2 * (Quad (0.13333333f) + x2 * (Quad (-0.053968254f) + x2 * Quad (0.021869488f)))));
+    }
+   #endif
+    alignas (16) float values[4];
+    x.store (values);
+    for (auto& value : values)
+        value = tanhSample (value);
+    return Quad::load (values);
+}
 } // namespace Vexoran
