@@ -418,8 +418,10 @@ void BandStage::crunchChunk (const std::array<float*, maximumChannels>& data, si
     else
         crunchShaper.emphasise (0, data[0] + start, chunk.crunched[0].data(), n);
 
-    for (size_t ch = 0; ch < channels; ++ch)
-        crunchShaper.shapeRun (static_cast<int> (ch), chunk.crunched[ch].data(), chunk.crunched[ch].data(), n);
+    if (channels == 2)
+        crunchShaper.shapeRunPair (chunk.crunched[0].data(), chunk.crunched[1].data(), n);
+    else
+        crunchShaper.shapeRun (0, chunk.crunched[0].data(), chunk.crunched[0].data(), n);
 }
 
 bool BandStage::isResting (bool wanted, bool crunchOn) const noexcept

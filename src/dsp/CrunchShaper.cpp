@@ -183,6 +183,26 @@ void CrunchShaper::shapePiece (int channel, const float* emphasised, float* shap
     keepHistory (channel, numSamples);
 }
 
+void CrunchShaper::shapeRunPair (float* left, float* right, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += runCapacity)
+    {
+        const auto length = std::min (runCapacity, numSamples - start);
+        alignas (16) std::array<std::array<float, runCapacity + 4>, maximumChannels> decimated;
+
+        for (int channel = 0; channel < maximumChannels; ++channel)
+        {
+            const auto* emphasised = (channel == 0 ? left : right) + start;
+            std::copy_n (emphasised, length, channels[static_cast<size_t> (channel)].input.begin() + history);
+            interpolateAndShape (channel, length);
+            decimate (channel, decimated[static_cast<size_t> (channel)].data(), length);
+            keepHistory (channel, length);
+        }
+
+        deEmphasisePair (decimated[0].data(), decimated[1].data(), left + start, right + start, length);
+    }
+}
+
 void CrunchShaper::interpolateAndShape (int channel, int numSamples) noexcept
 {
     auto& state = channels[static_cast<size_t> (channel)];
@@ -258,6 +278,24 @@ void CrunchShaper::deEmphasise (int channel, const float* decimated, float* shap
     }
 
     state.deEmphasis = de;
+}
+
+void CrunchShaper::deEmphasisePair (const float* decimatedLeft, const float* decimatedRight, float* left, float* right, int numSamples) noexcept
+{
+    // deEmphasise() on both channels in one loop, so each chain runs while the other waits.
+    const auto a = emphasisCoefficient;
+    auto deLeft = channels[0].deEmphasis, deRight = channels[1].deEmphasis;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        deLeft = decimatedLeft[n] + a * (deLeft - decimatedLeft[n]);
+        deRight = decimatedRight[n] + a * (deRight - decimatedRight[n]);
+        left[n] = deLeft + (decimatedLeft[n] - deLeft) / emphasisGain;
+        right[n] = deRight + (decimatedRight[n] - deRight) / emphasisGain;
+    }
+
+    channels[0].deEmphasis = deLeft;
+    channels[1].deEmphasis = deRight;
 }
 
 void CrunchShaper::keepHistory (int channel, int numSamples) noexcept

@@ -60,6 +60,9 @@ public:
         produced, into `shaped` (which may be the same array). */
     void shapeRun (int channel, const float* emphasised, float* shaped, int numSamples) noexcept;
 
+    /** shapeRun() on channels 0 and 1 in place, their de-emphasis chains side by side. */
+    void shapeRunPair (float* left, float* right, int numSamples) noexcept;
+
 private:
     // Base-rate samples of history the filters reach back: the interpolation reads e[n - 23] ..
     // e[n], the decimation the shaped frames n - 24 .. n - 1.
@@ -74,6 +77,7 @@ private:
     void interpolateAndShape (int channel, int numSamples) noexcept;
     void decimate (int channel, float* decimated, int numSamples) const noexcept;
     void deEmphasise (int channel, const float* decimated, float* shaped, int numSamples) noexcept;
+    void deEmphasisePair (const float* decimatedLeft, const float* decimatedRight, float* left, float* right, int numSamples) noexcept;
     void keepHistory (int channel, int numSamples) noexcept;
 
     struct ChannelState
