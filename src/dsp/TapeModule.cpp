@@ -362,9 +362,11 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
 
         if (stereoChunks)
         {
-            queueStereoFrame (wet, dry, dryChannels, i, point, shape, chunk);
+            if (moving)
+                chunk.queueShape (shape);
+            chunk.queue (i, writePosition, point, dropoutGain);
             if (chunk.length == StereoChunk::capacity)
-                flushStereoChunk (wet, dry, dryChannels, chunk);
+                flushStereoChunk (wet, dry, dryChannels, chunk, moving ? nullptr : &shape);
         }
         else
             for (size_t ch = 0; ch < numChannels; ++ch)
@@ -381,40 +383,73 @@ void TapeModule::process (const juce::dsp::AudioBlock<float>& wet, const juce::d
     wowPhase2 = phaseValues[3];
 
     if (stereoChunks)
-        flushStereoChunk (wet, dry, dryChannels, chunk);
+        flushStereoChunk (wet, dry, dryChannels, chunk, moving ? nullptr : &shape);
 }
 
-void TapeModule::queueStereoFrame (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
-                                   size_t i, const ReadPoint& point, const Shape& shape, StereoChunk& chunk) noexcept
+void TapeModule::StereoChunk::queue (size_t i, int writePosition, const ReadPoint& point, float dropoutGain) noexcept
 {
-    if (chunk.length == 0)
-        chunk.start = i;
-
-    const auto n = chunk.length++;
-    chunk.position[n] = point.i1;
-    chunk.fraction[n] = point.f;
-    chunk.drive[n] = shape.sat.g;
-    chunk.level[n] = shape.sat.o;
-    chunk.blend[n] = shape.sat.p;
-    chunk.wearAmount[n] = shape.wearAmount;
-    chunk.wearCoefficient[n] = shape.wearCoefficient;
-    chunk.gain[n] = dropoutGain;
-
-    for (size_t ch = 0; ch < 2; ++ch)
+    if (length == 0)
     {
-        Lane { rings.data(), ch > 0 ? wetOthers : wet0 }[writePosition] = wet.getChannelPointer (ch)[i];
-        if (ch < dryChannels)
-            Lane { rings.data(), ch > 0 ? dryOthers : dry0 }[writePosition] = dry->getChannelPointer (ch)[i];
+        start = i;
+        firstWrite = writePosition;
+    }
+
+    position[length] = point.i1;
+    fraction[length] = point.f;
+    gain[length] = dropoutGain;
+    ++length;
+}
+
+void TapeModule::StereoChunk::queueShape (const Shape& shape) noexcept
+{
+    // For the sample queue() adds next.
+    drive[length] = shape.sat.g;
+    level[length] = shape.sat.o;
+    blend[length] = shape.sat.p;
+    wearAmount[length] = shape.wearAmount;
+    wearCoefficient[length] = shape.wearCoefficient;
+}
+
+void TapeModule::StereoChunk::fillShape (const Shape& shape) noexcept
+{
+    std::fill_n (drive.begin(), length, shape.sat.g);
+    std::fill_n (level.begin(), length, shape.sat.o);
+    std::fill_n (blend.begin(), length, shape.sat.p);
+    std::fill_n (wearAmount.begin(), length, shape.wearAmount);
+    std::fill_n (wearCoefficient.begin(), length, shape.wearCoefficient);
+}
+
+void TapeModule::writeStereoChunk (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
+                                   const StereoChunk& chunk) noexcept
+{
+    const auto* wetLeft = wet.getChannelPointer (0) + chunk.start;
+    const auto* wetRight = wet.getChannelPointer (1) + chunk.start;
+    const auto* dryLeft = dryChannels > 0 ? dry->getChannelPointer (0) + chunk.start : nullptr;
+    const auto* dryRight = dryChannels > 1 ? dry->getChannelPointer (1) + chunk.start : nullptr;
+
+    for (size_t n = 0; n < chunk.length; ++n)
+    {
+        auto* frame = rings.data() + lanes * static_cast<size_t> ((chunk.firstWrite + static_cast<int> (n)) & mask);
+        frame[wet0] = wetLeft[n];
+        frame[wetOthers] = wetRight[n];
+        if (dryLeft != nullptr)
+            frame[dry0] = dryLeft[n];
+        if (dryRight != nullptr)
+            frame[dryOthers] = dryRight[n];
     }
 }
 
 void TapeModule::flushStereoChunk (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
-                                   StereoChunk& chunk) noexcept
+                                   StereoChunk& chunk, const Shape* steadyShape) noexcept
 {
     const auto length = chunk.length;
-    chunk.length = 0;
     if (length == 0)
         return;
+
+    writeStereoChunk (wet, dry, dryChannels, chunk);
+    if (steadyShape != nullptr)
+        chunk.fillShape (*steadyShape);
+    chunk.length = 0;
 
     // Every ring's read-back of each sample at once: wet 0, wet others, dry 0, dry others.
     alignas (16) std::array<std::array<float, StereoChunk::capacity>, lanes> readBack;

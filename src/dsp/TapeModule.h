@@ -83,18 +83,26 @@ private:
     struct ReadPoint;
 
     // What a stereo chunk's read-back needs of each sample, gathered while the modulation runs.
+    // The chunk's input goes into the rings when it is flushed, before anything is read back.
+    // While no ramp moves, the shape's values are the same for every sample and are filled in
+    // at the flush instead of sample by sample.
     struct StereoChunk
     {
         static constexpr size_t capacity = 64;
         size_t start = 0, length = 0;
+        int firstWrite = 0;
         std::array<int, capacity> position;
         alignas (16) std::array<float, capacity> fraction, drive, level, blend, wearAmount, wearCoefficient, gain;
+
+        void queue (size_t i, int writePosition, const ReadPoint& point, float dropoutGain) noexcept;
+        void queueShape (const Shape& shape) noexcept;
+        void fillShape (const Shape& shape) noexcept;
     };
 
-    void queueStereoFrame (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
-                           size_t i, const ReadPoint& point, const Shape& shape, StereoChunk& chunk) noexcept;
     void flushStereoChunk (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
-                           StereoChunk& chunk) noexcept;
+                           StereoChunk& chunk, const Shape* steadyShape) noexcept;
+    void writeStereoChunk (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry, size_t dryChannels,
+                           const StereoChunk& chunk) noexcept;
 
     void processQuiet (const juce::dsp::AudioBlock<float>& wet, const juce::dsp::AudioBlock<float>* dry) noexcept;
     float writeAndRead (const juce::dsp::AudioBlock<float>& wet, size_t ch, size_t i, const ReadPoint& point) noexcept;
