@@ -59,7 +59,11 @@ void ValueField::dismiss()
 {
     stopTimer();
     if (isVisible())
+    {
+        if (onDismiss)
+            onDismiss();
         setVisible (false);
+    }
 }
 
 bool ValueField::keyPressed (const juce::KeyPress& key)
@@ -118,10 +122,16 @@ ParameterMenu::ParameterMenu (juce::AudioProcessorEditor& e, juce::AudioProcesso
     : editor (e), parameters (p), formatters (f), lookAndFeel (laf)
 {
     field.onSubmit = [this] (const juce::String& text) { return submit (text); };
+    field.onDismiss = [this] { anchor.release(); };
     editor.addChildComponent (field);
+    editor.addAndMakeVisible (anchor);
 }
 
-ParameterMenu::~ParameterMenu() { editor.removeChildComponent (&field); }
+ParameterMenu::~ParameterMenu()
+{
+    editor.removeChildComponent (&anchor);
+    editor.removeChildComponent (&field);
+}
 
 juce::Rectangle<int> ParameterMenu::fieldAreaAt (juce::Point<int> centre, int windowWidth)
 {
@@ -189,7 +199,20 @@ void ParameterMenu::show (const juce::String& parameterID, juce::Rectangle<int> 
     // As with the scale menu: a menu closes itself at once while no window of the plug-in's has focus.
     if (auto* peer = editor.getPeer(); peer != nullptr && ! peer->isFocused())
         peer->grabFocus();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editor).withMousePosition());
+    anchor.hold();
+    juce::Component::SafePointer<juce::Component> alive (&anchor);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editor).withMousePosition(),
+                        [this, alive] (int)
+                        {
+                            // The chosen item's own action comes after this: only after it is it
+                            // known whether a field opened and still wants the keys.
+                            juce::MessageManager::callAsync (
+                                [this, alive]
+                                {
+                                    if (alive != nullptr && ! field.isVisible())
+                                        anchor.release();
+                                });
+                        });
 }
 
 void ParameterMenu::openValueField (const juce::String& parameterID, juce::Rectangle<int> fieldArea)
@@ -199,6 +222,7 @@ void ParameterMenu::openValueField (const juce::String& parameterID, juce::Recta
         return;
     fieldParameter = parameterID;
     const auto plain = parameter->convertFrom0to1 (parameter->getValue());
+    anchor.handTo (field);
     field.showOver (fieldArea.constrainedWithin (editor.getLocalBounds()), valueText (formatters, parameters, parameterID, plain));
 }
 

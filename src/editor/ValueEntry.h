@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/KeyboardAnchor.h"
 #include "editor/ValueText.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +20,8 @@ public:
 
     /** Whether the text was taken; the field closes only when it was. */
     std::function<bool (const juce::String& text)> onSubmit;
+    /** Just before an open field closes, however it closes. */
+    std::function<void()> onDismiss;
 
     /** Shows the field over `area` (in its parent) holding `text`, all of it selected, with the keys. */
     void showOver (juce::Rectangle<int> area, const juce::String& text);
@@ -87,6 +90,7 @@ private:
     const FormatterMap& formatters;
     juce::LookAndFeel& lookAndFeel;
     ValueField field;
+    KeyboardAnchor anchor;
     juce::String fieldParameter;
     std::unique_ptr<juce::HostProvidedContextMenu> hostMenu; // kept while its items may run
 };

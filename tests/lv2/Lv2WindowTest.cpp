@@ -1,4 +1,4 @@
-// The plug-in's own window inside the host's window, driven by real pointer events: its edits
+// The plug-in's own window inside the host's window, driven by real pointer events and keys: its edits
 // reach the host's ports (drags inside touch begin and end), the host's port changes reach
 // its dials, nothing the window sets snaps back, and sizes travel both ways.
 #include <gtest/gtest.h>
@@ -7,12 +7,14 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Vexoran::Lv2Testing
 {
@@ -25,6 +27,7 @@ constexpr double magnitudeRightX = (1194.8 + 496.0 - 40.0) / 1800.0;
 constexpr double magnitudeMiddleX = (1194.8 + 496.0 * 0.45) / 1800.0;
 constexpr double powerX = (998.0 + 40.0) / 1800.0, powerY = (450.0 + 45.0) / 2400.0;
 constexpr double nextPresetX = (756.0 + 45.0) / 1800.0, nextPresetY = (452.6 + 45.0) / 2400.0;
+constexpr double driveX = (120.0 + 85.0) / 1800.0, driveY = (725.0 + 85.0) / 2400.0;
 
 bool hasDisplay() { return std::getenv ("DISPLAY") != nullptr; }
 
@@ -57,9 +60,9 @@ public:
         host.pumpWindow (30);
     }
 
-    void button (bool down)
+    void button (bool down, unsigned int which = 1)
     {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        XTestFakeButtonEvent (display, which, down ? True : False, CurrentTime);
         XFlush (display);
         host.pumpWindow (40);
     }
@@ -70,6 +73,22 @@ public:
         button (true);
         for (int i = 1; i <= steps; ++i)
             moveTo (fromX + (toX - fromX) * i / steps, y);
+        button (false);
+    }
+
+    void rightClick (double x, double y)
+    {
+        moveTo (x, y);
+        button (true, 3);
+        button (false, 3);
+    }
+
+    void clickOnScreen (int rootX, int rootY)
+    {
+        XTestFakeMotionEvent (display, -1, rootX, rootY, CurrentTime);
+        XFlush (display);
+        host.pumpWindow (400); // a menu takes a click only a moment after it opened
+        button (true);
         button (false);
     }
 
@@ -84,6 +103,46 @@ private:
     TestHost& host;
     Display* display;
 };
+
+// Keys as the server makes them: they go to the window that has its keyboard focus.
+void typeKeys (TestHost& host, const std::vector<KeySym>& keys)
+{
+    auto* display = host.getDisplay();
+    for (const auto key : keys)
+    {
+        const auto code = XKeysymToKeycode (display, key);
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+        XFlush (display);
+        host.pumpWindow (40);
+    }
+}
+
+// A menu of the plug-in's is a window of its own on the root that no window manager places
+// (override-redirect); 0 while none is open.
+::Window findMenuWindow (Display* display, int& x, int& y, int& width, int& height)
+{
+    ::Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned int count = 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.override_redirect && attributes.map_state == IsViewable
+            && attributes.width > 20 && attributes.height > 20)
+        {
+            found = children[i];
+            x = attributes.x;
+            y = attributes.y;
+            width = attributes.width;
+            height = attributes.height;
+        }
+    }
+    if (children != nullptr)
+        XFree (children);
+    return found;
+}
 
 // The pixels of a band of the window, to see a control move.
 std::vector<unsigned long> pixelsOfBand (TestHost& host, double fy, double fromX, double toX)
@@ -249,6 +308,36 @@ TEST_F (Lv2Window, AnEditIsKeptWhileTheHostsPortStillHoldsTheOldValue)
     host->setHostValue (magnitude, 33.0f);
     host->pumpWindow (300);
     EXPECT_FLOAT_EQ (host->savedState().values.at ("magnitude"), 33.0f);
+}
+
+TEST_F (Lv2Window, AValueTypedIntoTheFieldOfTheRightClickMenuReachesTheHost)
+{
+    openWithAudio();
+    const auto drive = host->portIndex ("distDrive");
+    ASSERT_GT (std::abs (host->hostValue (drive) - 62.0f), 1.0f);
+    host->clearRecords();
+
+    Pointer pointer (*host);
+    pointer.rightClick (driveX, driveY);
+    int x = 0, y = 0, width = 0, height = 0;
+    for (int i = 0; i < 40 && findMenuWindow (host->getDisplay(), x, y, width, height) == 0; ++i)
+        host->pumpWindow (50);
+    ASSERT_NE (findMenuWindow (host->getDisplay(), x, y, width, height), 0u) << "no menu on a right-click";
+
+    // "Enter value…" is the first of its two items; the click gives the menu's window the keyboard
+    // focus until it closes, as a person's would.
+    pointer.clickOnScreen (x + width / 2, y + height / 4);
+    for (int i = 0; i < 40 && findMenuWindow (host->getDisplay(), x, y, width, height) != 0; ++i)
+        host->pumpWindow (50);
+    host->pumpWindow (200);
+
+    typeKeys (*host, { XK_6, XK_2, XK_Return });
+    host->pumpWindow (400);
+    savePicture (*host, "value-typed");
+    EXPECT_NEAR (host->hostValue (drive), 62.0f, 0.01f);
+    const auto writes = host->writesTo (drive);
+    ASSERT_FALSE (writes.empty()) << "the typed value never reached the host";
+    EXPECT_TRUE (writes.back().insideTouch);
 }
 
 TEST_F (Lv2Window, AHostPortChangeMovesTheDial)
