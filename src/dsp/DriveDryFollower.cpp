@@ -104,6 +104,47 @@ void DriveDryFollower::prime() noexcept
 
 void DriveDryFollower::run (const juce::dsp::AudioBlock<float>& block) noexcept
 {
+    if (! runStereoInOnePass (block))
+        runInPasses (block);
+    offsetDelay.process (block);
+}
+
+bool DriveDryFollower::runStereoInOnePass (const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (block.getNumChannels() != 2 || phaseLeads.size() < 2 || wholeLatency.allPasses.size() < 2)
+        return false;
+
+    // runInPasses() sample by sample: the filters' chains overlap instead of each waiting on
+    // its own states in turn. On copies, so the states stay in registers.
+    const auto whole = wholeLatency.active;
+    auto wholeLeft = wholeLatency.allPasses[0], wholeRight = wholeLatency.allPasses[1];
+    auto leadLeft = phaseLeads[0], leadRight = phaseLeads[1];
+
+    const auto done = oversampler.processStereoThrough (
+        block, [] (Quad twice) noexcept { return twice; },
+        [&] (float& left, float& right) noexcept
+        {
+            if (whole)
+            {
+                left = wholeLeft.processSample (left);
+                right = wholeRight.processSample (right);
+            }
+            left = static_cast<float> (-leadLeft.processSample (left));
+            right = static_cast<float> (-leadRight.processSample (right));
+        });
+
+    if (done)
+    {
+        wholeLatency.allPasses[0] = wholeLeft;
+        wholeLatency.allPasses[1] = wholeRight;
+        phaseLeads[0] = leadLeft;
+        phaseLeads[1] = leadRight;
+    }
+    return done;
+}
+
+void DriveDryFollower::runInPasses (const juce::dsp::AudioBlock<float>& block) noexcept
+{
     oversampler.processSamplesUpAndDown (block);
     wholeLatency.process (block);
 
@@ -114,8 +155,6 @@ void DriveDryFollower::run (const juce::dsp::AudioBlock<float>& block) noexcept
             auto* data = block.getChannelPointer (ch);
             data[i] = static_cast<float> (-phaseLeads[ch].processSample (data[i]));
         }
-
-    offsetDelay.process (block);
 }
 
 void DriveDryFollower::match (const juce::dsp::AudioBlock<float>& dry, StageFade::Replay fade) const noexcept

@@ -40,6 +40,8 @@ public:
 private:
     void prime() noexcept;
     void run (const juce::dsp::AudioBlock<float>& block) noexcept;
+    bool runStereoInOnePass (const juce::dsp::AudioBlock<float>& block) noexcept;
+    void runInPasses (const juce::dsp::AudioBlock<float>& block) noexcept;
 
     DriveOversampler oversampler;
     WholeLatency wholeLatency;

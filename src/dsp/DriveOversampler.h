@@ -48,12 +48,12 @@ public:
         in between: the same result in fewer passes. */
     void processSamplesUpAndDown (const juce::dsp::AudioBlock<float>& block) noexcept;
 
-    /** At 2x, HalfBandOversampler::processStereoThrough(): up, `atTwice`, down in one loop;
-        false, having done nothing, at other factors or channel counts. */
-    template <typename AtTwice>
-    bool processStereoThrough (const juce::dsp::AudioBlock<float>& block, AtTwice&& atTwice) noexcept
+    /** At 2x, HalfBandOversampler::processStereoThrough(): up, `atTwice`, down and `atBase`
+        in one loop; false, having done nothing, at other factors or channel counts. */
+    template <typename AtTwice, typename AtBase>
+    bool processStereoThrough (const juce::dsp::AudioBlock<float>& block, AtTwice&& atTwice, AtBase&& atBase) noexcept
     {
-        return factor == 2 && first.processStereoThrough (block, std::forward<AtTwice> (atTwice));
+        return factor == 2 && first.processStereoThrough (block, std::forward<AtTwice> (atTwice), std::forward<AtBase> (atBase));
     }
 
 private:

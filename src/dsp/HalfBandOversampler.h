@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace Vexoran
@@ -41,7 +42,14 @@ public:
         right 2n + 1), and must handle them in that order. The same result as the three
         passes. Returns false, having done nothing, for other channel counts or designs. */
     template <typename AtTwice>
-    bool processStereoThrough (const juce::dsp::AudioBlock<float>& block, AtTwice&& atTwice) noexcept;
+    bool processStereoThrough (const juce::dsp::AudioBlock<float>& block, AtTwice&& atTwice) noexcept
+    {
+        return processStereoThrough (block, std::forward<AtTwice> (atTwice), [] (float&, float&) noexcept {});
+    }
+
+    /** The same, then `atBase` on each base-rate output pair (left, right) in the same loop. */
+    template <typename AtTwice, typename AtBase>
+    bool processStereoThrough (const juce::dsp::AudioBlock<float>& block, AtTwice&& atTwice, AtBase&& atBase) noexcept;
 
     /** processSamplesUp() then processSamplesDown() with nothing done in between, in one pass. */
     void processSamplesUpAndDown (const juce::dsp::AudioBlock<float>& block) noexcept
@@ -121,8 +129,8 @@ private:
     float latency = 0.0f;
 };
 
-template <typename AtTwice>
-bool HalfBandOversampler::processStereoThrough (const juce::dsp::AudioBlock<float>& block, AtTwice&& atTwice) noexcept
+template <typename AtTwice, typename AtBase>
+bool HalfBandOversampler::processStereoThrough (const juce::dsp::AudioBlock<float>& block, AtTwice&& atTwice, AtBase&& atBase) noexcept
 {
     if (block.getNumChannels() != 2 || numChannels != 2)
         return false;
@@ -145,10 +153,13 @@ bool HalfBandOversampler::processStereoThrough (const juce::dsp::AudioBlock<floa
             downPaths.run (atTwice (upPaths.run (Quad (left[i], right[i], left[i], right[i])))).store (lanes);
 
             // The delayed path's output waits a sample, then both halves meet.
-            left[i] = (delayLeft + lanes[0]) * 0.5f;
+            auto l = (delayLeft + lanes[0]) * 0.5f;
             delayLeft = lanes[2];
-            right[i] = (delayRight + lanes[1]) * 0.5f;
+            auto r = (delayRight + lanes[1]) * 0.5f;
             delayRight = lanes[3];
+            atBase (l, r);
+            left[i] = l;
+            right[i] = r;
         }
 
         upPaths.store (up.states.data());
