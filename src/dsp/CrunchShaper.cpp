@@ -244,24 +244,31 @@ void CrunchShaper::decimate (int channel, float* decimated, int numSamples) cons
 
     // r[n] = sum over j of h[j] s[4n - j]: the centre tap on phase 0, 24 taps on each other
     // phase. The frame of n itself would meet only h[0] = 0, so it is never read.
+    // The three phases' sums run side by side, two each (even and odd taps), so no addition
+    // waits on the one before it; they are added up in the phases' order.
+    const auto* taps1 = decimationTaps.data();
+    const auto* taps2 = taps1 + tapsPerPhase * 4;
+    const auto* taps3 = taps2 + tapsPerPhase * 4;
+
     for (int n = 0; n < numSamples; n += 4)
     {
-        auto sum = Quad (decimationCentre) * Quad::loadUnaligned (state.shaped[0].data() + history + n - 12);
+        const auto* s1 = state.shaped[1].data() + history + n - 1; // s[4 (n - 1) + 1]
+        const auto* s2 = state.shaped[2].data() + history + n - 1;
+        const auto* s3 = state.shaped[3].data() + history + n - 1;
+        Quad even1 (0.0f), odd1 (0.0f), even2 (0.0f), odd2 (0.0f), even3 (0.0f), odd3 (0.0f);
 
-        for (size_t phase = 1; phase < factor; ++phase)
+        for (size_t k = 0; k < tapsPerPhase; k += 2)
         {
-            const auto* taps = decimationTaps.data() + (phase - 1) * tapsPerPhase * 4;
-            const auto* s = state.shaped[phase].data() + history + n - 1; // s[4 (n - 1) + phase]
-            Quad even (0.0f), odd (0.0f);
-            for (size_t k = 0; k < tapsPerPhase; k += 2)
-            {
-                even = even + Quad::load (taps + 4 * k) * Quad::loadUnaligned (s - k);
-                odd = odd + Quad::load (taps + 4 * k + 4) * Quad::loadUnaligned (s - k - 1);
-            }
-            sum = sum + (even + odd);
+            even1 = even1 + Quad::load (taps1 + 4 * k) * Quad::loadUnaligned (s1 - k);
+            odd1 = odd1 + Quad::load (taps1 + 4 * k + 4) * Quad::loadUnaligned (s1 - k - 1);
+            even2 = even2 + Quad::load (taps2 + 4 * k) * Quad::loadUnaligned (s2 - k);
+            odd2 = odd2 + Quad::load (taps2 + 4 * k + 4) * Quad::loadUnaligned (s2 - k - 1);
+            even3 = even3 + Quad::load (taps3 + 4 * k) * Quad::loadUnaligned (s3 - k);
+            odd3 = odd3 + Quad::load (taps3 + 4 * k + 4) * Quad::loadUnaligned (s3 - k - 1);
         }
 
-        sum.store (decimated + n);
+        const auto centre = Quad (decimationCentre) * Quad::loadUnaligned (state.shaped[0].data() + history + n - 12);
+        (((centre + (even1 + odd1)) + (even2 + odd2)) + (even3 + odd3)).store (decimated + n);
     }
 }
 
