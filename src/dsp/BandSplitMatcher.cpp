@@ -37,10 +37,11 @@ void BandSplitMatcher::process (const juce::dsp::AudioBlock<float>& dry, StageFa
     auto* left = dry.getChannelPointer (0);
     auto* right = channels > 1 ? dry.getChannelPointer (1) : nullptr;
 
-    // On copies, so the states stay in registers (see CrunchShaper::emphasise).
+    // On copies, so the states stay in registers (see CrunchShaper::emphasise); the damp's
+    // all-passes of both channels in one pair (a lone channel's partner runs on silence).
     auto split = split150;
     auto allPass = allPass6000;
-    auto damped = dampPhase;
+    FirstOrderAllPassPair damped (dampPhase[0], dampPhase[1]);
     alignas (16) std::array<float, 4> lows, uppers;
 
     for (size_t i = 0; i < numSamples; ++i)
@@ -53,16 +54,19 @@ void BandSplitMatcher::process (const juce::dsp::AudioBlock<float>& dry, StageFa
         const auto position = fade.advance();
         const auto weight = position >= 1.0f ? 1.0f : fadeCurve (position);
 
+        std::array<float, 2> phased;
+        damped.processSample (DoublePair::fromFloats (uppers[0], uppers[1])).toFloats (phased[0], phased[1]);
+
         for (size_t ch = 0; ch < channels; ++ch)
         {
             auto* data = ch == 0 ? left : right;
-            const auto matched = lows[ch] + static_cast<float> (damped[ch].processSample (uppers[ch]));
+            const auto matched = lows[ch] + phased[ch];
             data[i] = position >= 1.0f ? matched : data[i] + (matched - data[i]) * weight;
         }
     }
 
     split150 = split;
     allPass6000 = allPass;
-    dampPhase = damped;
+    damped.storeInto (dampPhase[0], dampPhase[1]);
 }
 } // namespace Vexoran

@@ -118,7 +118,7 @@ bool DriveDryFollower::runStereoInOnePass (const juce::dsp::AudioBlock<float>& b
     // its own states in turn. On copies, so the states stay in registers.
     const auto whole = wholeLatency.active;
     auto wholeLeft = wholeLatency.allPasses[0], wholeRight = wholeLatency.allPasses[1];
-    auto leadLeft = phaseLeads[0], leadRight = phaseLeads[1];
+    FirstOrderAllPassPair leads (phaseLeads[0], phaseLeads[1]);
 
     const auto done = oversampler.processStereoThrough (
         block, [] (Quad twice) noexcept { return twice; },
@@ -129,16 +129,14 @@ bool DriveDryFollower::runStereoInOnePass (const juce::dsp::AudioBlock<float>& b
                 left = wholeLeft.processSample (left);
                 right = wholeRight.processSample (right);
             }
-            left = static_cast<float> (-leadLeft.processSample (left));
-            right = static_cast<float> (-leadRight.processSample (right));
+            (-leads.processSample (DoublePair::fromFloats (left, right))).toFloats (left, right);
         });
 
     if (done)
     {
         wholeLatency.allPasses[0] = wholeLeft;
         wholeLatency.allPasses[1] = wholeRight;
-        phaseLeads[0] = leadLeft;
-        phaseLeads[1] = leadRight;
+        leads.storeInto (phaseLeads[0], phaseLeads[1]);
     }
     return done;
 }

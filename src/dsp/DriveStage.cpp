@@ -1,6 +1,7 @@
 #include "dsp/DriveStage.h"
 
 #include "dsp/BiquadDesign.h"
+#include "dsp/DoublePair.h"
 #include "dsp/EnvelopeCoefficient.h"
 #include "dsp/PrimingHistory.h"
 #include "dsp/Quad.h"
@@ -91,9 +92,8 @@ void shapeChannel (float* data, size_t numSamples, float gain, float compensatio
         data[i] = shape<mode> (gain * data[i]) * compensation;
 }
 
-// One filter on each of two channels, sample by sample together, so their chains overlap (one
-// channel's filter alone waits on its own state every sample); on copies, so the states stay
-// in registers. Without a second channel, the first alone.
+// One filter on each of two channels in one pass, so their chains overlap (one channel's filter
+// alone waits on its own state every sample). Without a second channel, the first alone.
 void processPair (BiquadDesign::Biquad& first, BiquadDesign::Biquad& second, float* a, float* b, size_t numSamples) noexcept
 {
     if (b == nullptr)
@@ -102,14 +102,24 @@ void processPair (BiquadDesign::Biquad& first, BiquadDesign::Biquad& second, flo
         return;
     }
 
-    auto left = first, right = second;
+    // Biquad::processSample() with each channel in one half of every pair.
+    const DoublePair b0 (first.c.b0, second.c.b0), b1 (first.c.b1, second.c.b1), b2 (first.c.b2, second.c.b2);
+    const DoublePair a1 (first.c.a1, second.c.a1), a2 (first.c.a2, second.c.a2);
+    DoublePair s1 (first.s1, second.s1), s2 (first.s2, second.s2);
+
     for (size_t i = 0; i < numSamples; ++i)
     {
-        a[i] = left.processSample (a[i]);
-        b[i] = right.processSample (b[i]);
+        const auto x = DoublePair::fromFloats (a[i], b[i]);
+        const auto y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        y.toFloats (a[i], b[i]);
     }
-    first = left;
-    second = right;
+
+    first.s1 = s1.first();
+    second.s1 = s1.second();
+    first.s2 = s2.first();
+    second.s2 = s2.second();
 }
 
 template <int mode>

@@ -2,6 +2,7 @@
 
 #include "dsp/Bilinear.h"
 #include "dsp/BiquadDesign.h"
+#include "dsp/DoublePair.h"
 
 #include <cmath>
 
@@ -36,6 +37,25 @@ struct Gains
         const auto v2 = s[1] + a2 * s[0] + a3 * v3;
         s[0] = 2.0 * v1 - s[0];
         s[1] = 2.0 * v2 - s[1];
+        return m0 * x + m1 * v1 + m2 * v2;
+    }
+};
+
+// Gains::process() on channels 0 and 1 at once, the same arithmetic in each half.
+struct StereoGains
+{
+    DoublePair a1, a2, a3, m0, m1, m2;
+
+    explicit StereoGains (const Gains& g) noexcept : a1 (g.a1), a2 (g.a2), a3 (g.a3), m0 (g.m0), m1 (g.m1), m2 (g.m2) {}
+
+    // s0 and s1 hold each integrator state for both channels.
+    DoublePair process (DoublePair x, DoublePair& s0, DoublePair& s1) const noexcept
+    {
+        const auto v3 = x - s1;
+        const auto v1 = a1 * s0 + a2 * v3;
+        const auto v2 = s1 + a2 * s0 + a3 * v3;
+        s0 = DoublePair (2.0) * v1 - s0;
+        s1 = DoublePair (2.0) * v2 - s1;
         return m0 * x + m1 * v1 + m2 * v2;
     }
 };
@@ -220,35 +240,27 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block) noexcept
     };
 
     // Nothing glides and each channel has states of its own: on copies of the states, so they
-    // stay in registers; a stereo pair sample by sample together, so the two channels' chains
-    // overlap instead of each waiting on its own states.
+    // stay in registers; a stereo pair in one pass, each state holding both channels.
     if (low.remaining == 0 && high.remaining == 0 && numChannels == 2)
     {
         auto* left = block.getChannelPointer (0);
         auto* right = block.getChannelPointer (1);
-        auto lowStates = low.state;
-        auto highStates = high.state;
+        const StereoGains lowPair (lowGains), highPair (highGains);
+        DoublePair low0 (low.state[0][0], low.state[1][0]), low1 (low.state[0][1], low.state[1][1]);
+        DoublePair high0 (high.state[0][0], high.state[1][0]), high1 (high.state[0][1], high.state[1][1]);
 
         for (size_t i = 0; i < numSamples; ++i)
         {
-            auto x = static_cast<double> (left[i]);
-            auto y = static_cast<double> (right[i]);
+            auto x = DoublePair::fromFloats (left[i], right[i]);
             if (runLow)
-            {
-                x = lowGains.process (x, lowStates[0]);
-                y = lowGains.process (y, lowStates[1]);
-            }
+                x = lowPair.process (x, low0, low1);
             if (runHigh)
-            {
-                x = highGains.process (x, highStates[0]);
-                y = highGains.process (y, highStates[1]);
-            }
-            left[i] = static_cast<float> (x);
-            right[i] = static_cast<float> (y);
+                x = highPair.process (x, high0, high1);
+            x.toFloats (left[i], right[i]);
         }
 
-        low.state = lowStates;
-        high.state = highStates;
+        low.state = { { { low0.first(), low1.first() }, { low0.second(), low1.second() } } };
+        high.state = { { { high0.first(), high1.first() }, { high0.second(), high1.second() } } };
         return;
     }
 

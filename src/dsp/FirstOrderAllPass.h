@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DoublePair.h"
+
 #include <cmath>
 
 namespace Vexoran
@@ -27,5 +29,34 @@ struct FirstOrderAllPass
     }
 
     void reset() noexcept { lastInput = lastOutput = 0; }
+};
+
+/** Two double-precision all-passes, one per channel of a stereo pair, run in one pass: each
+    channel's result the same to the bit as its own all-pass's. Works on copies of their states
+    (in registers, where it is a local) until storeInto() hands them back. */
+struct FirstOrderAllPassPair
+{
+    DoublePair a, lastInput, lastOutput;
+
+    FirstOrderAllPassPair (const FirstOrderAllPass<double>& left, const FirstOrderAllPass<double>& right) noexcept
+        : a (left.a, right.a), lastInput (left.lastInput, right.lastInput), lastOutput (left.lastOutput, right.lastOutput)
+    {
+    }
+
+    DoublePair processSample (DoublePair x) noexcept
+    {
+        const auto y = lastInput + a * (x - lastOutput);
+        lastInput = x;
+        lastOutput = y;
+        return y;
+    }
+
+    void storeInto (FirstOrderAllPass<double>& left, FirstOrderAllPass<double>& right) const noexcept
+    {
+        left.lastInput = lastInput.first();
+        right.lastInput = lastInput.second();
+        left.lastOutput = lastOutput.first();
+        right.lastOutput = lastOutput.second();
+    }
 };
 } // namespace Vexoran
