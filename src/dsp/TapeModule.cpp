@@ -46,7 +46,7 @@ struct TapeModule::ReadPoint
         // The read position wp - d lies `up - d` past the sample wp - up, with up = ceil (d):
         // both exact in float (up - d is below 1 and d at least 4), so no double is needed.
         const auto whole = static_cast<int> (delay);
-        const auto up = static_cast<float> (whole) < delay ? whole + 1 : whole;
+        const auto up = whole + static_cast<int> (static_cast<float> (whole) < delay);
         return { (writePosition - up) & mask, static_cast<float> (up) - delay };
     }
 
