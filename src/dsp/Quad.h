@@ -169,6 +169,18 @@ inline float selectIfGreater (float a, float b, float ifGreater, float otherwise
    #endif
 }
 
+/** std::min (std::max (x, 0.0f), 1.0f), to the bit, always without a branch: where x follows
+    the signal, the compiler's branches for it are guessed wrong again and again. */
+inline float clampToUnit (float x) noexcept
+{
+   #if VEXORAN_QUAD_SSE
+    // max (0, x) and min (1, y) take their second operand on a tie or a NaN, as std::max and std::min do.
+    return _mm_cvtss_f32 (_mm_min_ss (_mm_set_ss (1.0f), _mm_max_ss (_mm_set_ss (0.0f), _mm_set_ss (x))));
+   #else
+    return std::min (std::max (x, 0.0f), 1.0f);
+   #endif
+}
+
 // The same operations on single samples.
 inline float squareRoot (float a) noexcept { return std::sqrt (a); }
 inline float clampMagnitude (float a, float limit) noexcept { return juce::jlimit (-limit, limit, a); }

@@ -47,7 +47,7 @@ public:
 
         // While the level builds or holds both envelopes agree and t stays near 1; once it falls
         // the fast one drops first and the sustain gain takes over.
-        const auto ratio = std::min (std::max (fastEnvelope / (slowEnvelope + 0.000001f), 0.0f), 1.0f);
+        const auto ratio = clampToUnit (fastEnvelope / (slowEnvelope + 0.000001f));
         const auto t = ratio * ratio * ratio;
 
         const auto attackGain = attackRamp.getNextValue();
