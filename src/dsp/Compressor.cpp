@@ -120,6 +120,10 @@ void Compressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
     for (size_t ch = 0; ch < directChannels; ++ch)
         pointers[ch] = block.getChannelPointer (ch);
 
+    // While the threshold holds, an envelope this far under it (0.0009 dB, far more than the
+    // logarithm's rounding) cannot reach it, and its level need not be worked out.
+    const auto surelyBelowThreshold = std::exp (threshold * nepersPerDecibel) * 0.9999f;
+
     // On copies, so the states stay in registers (see CrunchShaper::emphasise).
     auto filter = detectorFilter;
     auto follower = envelope;
@@ -149,12 +153,16 @@ void Compressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
         }
 
         auto gain = 1.0f;
-        const auto level = levelDb (follower);
 
-        if (level > threshold)
+        if (amountMoving || follower + envelopeOffset > surelyBelowThreshold)
         {
-            const auto reduction = (level - threshold) * slope;
-            gain = reduction <= floorDb ? 0.0f : std::exp (reduction * nepersPerDecibel);
+            const auto level = levelDb (follower);
+
+            if (level > threshold)
+            {
+                const auto reduction = (level - threshold) * slope;
+                gain = reduction <= floorDb ? 0.0f : std::exp (reduction * nepersPerDecibel);
+            }
         }
 
         const auto total = makeUpRamp.getNextValue() * gain;
