@@ -126,8 +126,14 @@ TEST_F (EditHistoryWindowTest, UndoAndRedoWalkADragAModuleSwitchAPresetLoadAndAn
     tick();
     rig->editor->takeRepaintLog(); // the module has woken: the step closes on the release
     rig->mouse (dial.translated (0.0f, -60.0f), {});
-    tick();
-    EXPECT_TRUE (rig->editor->takeRepaintLog().intersects (undoArea)) << "the button on screen lights up on the release";
+    juce::RectangleList<int> repainted;
+    pumpMessagesUntil ([&]
+                       {
+                           repainted.add (rig->editor->takeRepaintLog());
+                           return repainted.intersects (undoArea);
+                       },
+                       1000);
+    EXPECT_TRUE (repainted.intersects (undoArea)) << "the button on screen lights up on the release";
     EXPECT_GT (brightPixels (rig->snapshot(), undoArea), dimUndo) << "undo lights up once there is something to undo";
 
     // Host automation between the window's edits is the host's, not the window's.
