@@ -83,10 +83,25 @@ void Compressor::setRelease (float milliseconds) noexcept
     releaseCoefficient = timeCoefficient (releaseMs);
 }
 
+const Compressor::Levels& Compressor::levelsFor (float fraction) noexcept
+{
+    // Called every block: the exponentials are worked out only when the amount changes.
+    if (fraction != levels.fraction)
+    {
+        levels.fraction = fraction;
+        levels.makeUp = std::pow (10.0f, maximumMakeUpDb * fraction / 20.0f);
+        // While the threshold holds, an envelope this far under it (0.0009 dB, far more than
+        // the logarithm's rounding) cannot reach it, and its level need not be worked out.
+        levels.surelyBelowThreshold = std::exp (maximumThresholdDb * fraction * nepersPerDecibel) * 0.9999f;
+    }
+    return levels;
+}
+
 void Compressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     const auto fraction = juce::jlimit (0.0f, 100.0f, amount) / 100.0f;
-    makeUpRamp.setTargetValue (std::pow (10.0f, maximumMakeUpDb * fraction / 20.0f));
+    const auto& forAmount = levelsFor (fraction);
+    makeUpRamp.setTargetValue (forAmount.makeUp);
     amountRamp.setTargetValue (fraction);
 
     const auto numChannels = block.getNumChannels();
@@ -120,9 +135,7 @@ void Compressor::process (const juce::dsp::AudioBlock<float>& block) noexcept
     for (size_t ch = 0; ch < directChannels; ++ch)
         pointers[ch] = block.getChannelPointer (ch);
 
-    // While the threshold holds, an envelope this far under it (0.0009 dB, far more than the
-    // logarithm's rounding) cannot reach it, and its level need not be worked out.
-    const auto surelyBelowThreshold = std::exp (threshold * nepersPerDecibel) * 0.9999f;
+    const auto surelyBelowThreshold = forAmount.surelyBelowThreshold;
 
     // On copies, so the states stay in registers (see CrunchShaper::emphasise).
     auto filter = detectorFilter;

@@ -45,6 +45,14 @@ private:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     BiquadDesign::Biquad detectorFilter;
+    // What an amount sets, kept from block to block.
+    struct Levels
+    {
+        float fraction = -1.0f, makeUp = 1.0f, surelyBelowThreshold = 0.0f;
+    };
+    const Levels& levelsFor (float fraction) noexcept;
+    Levels levels;
+
     Ramp makeUpRamp, amountRamp;
     std::atomic<float> gainReductionDb { 0.0f };
 

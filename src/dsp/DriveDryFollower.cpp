@@ -36,7 +36,7 @@ void DriveDryFollower::prepare (const juce::dsp::ProcessSpec& spec, int dryOffse
     offsetDelay.setDelay (offset);
     recentLength = primeLength + offset;
     matched.setSize (numChannels, maximumBlockSize);
-    recent.setSize (numChannels, recentLength);
+    recent.prepare (numChannels, recentLength);
     primeScratch.setSize (numChannels, recentLength);
     reset();
 }
@@ -70,7 +70,7 @@ void DriveDryFollower::capture (const juce::dsp::AudioBlock<const float>& undela
     if (! driveHeard || numSamples > maximumBlockSize)
     {
         running = false;
-        keepNewest (recent, recentLength, undelayed);
+        recent.keep (undelayed);
         return;
     }
 
@@ -84,7 +84,7 @@ void DriveDryFollower::capture (const juce::dsp::AudioBlock<const float>& undela
     run (block);
     matchedLength = numSamples;
 
-    keepNewest (recent, recentLength, undelayed);
+    recent.keep (undelayed);
 }
 
 void DriveDryFollower::prime() noexcept
@@ -95,7 +95,7 @@ void DriveDryFollower::prime() noexcept
         lead.reset();
     offsetDelay.reset();
 
-    primeScratch.makeCopyOf (recent, true);
+    recent.copyOldestFirst (primeScratch);
     juce::dsp::AudioBlock<float> history (primeScratch);
 
     for (int start = 0; start < recentLength; start += maximumBlockSize)

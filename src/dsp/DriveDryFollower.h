@@ -2,6 +2,7 @@
 
 #include "dsp/DriveOversampler.h"
 #include "dsp/FirstOrderAllPass.h"
+#include "dsp/PrimingHistory.h"
 #include "dsp/SampleDelay.h"
 #include "dsp/StageFade.h"
 #include "dsp/WholeLatency.h"
@@ -48,7 +49,8 @@ private:
     std::vector<FirstOrderAllPass<double>> phaseLeads; // heard with their sign turned, see prepare()
     SampleDelay offsetDelay;
     // The matched block, and the recent dry input the copy is primed with.
-    juce::AudioBuffer<float> matched, recent, primeScratch;
+    juce::AudioBuffer<float> matched, primeScratch;
+    PrimingHistory recent;
     int offset = 0;
     int recentLength = 0;
     int matchedLength = 0;

@@ -173,7 +173,7 @@ void DriveStage::prepare (const juce::dsp::ProcessSpec& spec)
     rampCompensations.assign (rampGains.size(), 1.0f);
 
     through.setSize (numChannels, maximumBlockSize);
-    recentInput.setSize (numChannels, primeLength);
+    recentInput.prepare (numChannels, primeLength);
     primeScratch.setSize (numChannels, primeLength);
 
     prepared = true;
@@ -330,7 +330,7 @@ void DriveStage::processChunk (const juce::dsp::AudioBlock<float>& chunk) noexce
     if (latency > 0)
         latencyDelay.process (plain);
 
-    keepNewest (recentInput, primeLength, chunk);
+    recentInput.keep (chunk);
 
     if (! running)
     {
@@ -387,7 +387,7 @@ void DriveStage::prime() noexcept
     dcBlocker0.reset();
     dcBlockerOthers.reset();
 
-    primeScratch.makeCopyOf (recentInput, true);
+    recentInput.copyOldestFirst (primeScratch);
     juce::dsp::AudioBlock<float> history (primeScratch);
 
     for (int start = 0; start < primeLength; start += maximumBlockSize)
@@ -417,7 +417,7 @@ void DriveStage::runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool
     }
     else
     {
-        constantGain = gainForDrive (driveRamp.getCurrentValue());
+        constantGain = steadyGain();
     }
 
     if (modeFade < 1.0f)
@@ -519,6 +519,18 @@ void DriveStage::crossfadeCurves (const juce::dsp::AudioBlock<float>& up, bool r
     modeFade = weight;
     if (modeFade >= 1.0f)
         setMode (requestedMode); // one asked for meanwhile
+}
+
+float DriveStage::steadyGain() noexcept
+{
+    // Called every chunk: the powers are worked out again only when the drive has moved.
+    const auto drive = driveRamp.getCurrentValue();
+    if (drive != steadyGainDrive)
+    {
+        steadyGainDrive = drive;
+        steadyGainValue = gainForDrive (drive);
+    }
+    return steadyGainValue;
 }
 
 void DriveStage::captureDry (const juce::dsp::AudioBlock<const float>& undelayed) noexcept

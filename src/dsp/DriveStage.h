@@ -3,6 +3,7 @@
 #include "dsp/BiquadDesign.h"
 #include "dsp/DriveDryFollower.h"
 #include "dsp/DriveOversampler.h"
+#include "dsp/PrimingHistory.h"
 #include "dsp/SampleDelay.h"
 #include "dsp/StageFade.h"
 #include "dsp/WholeLatency.h"
@@ -95,6 +96,7 @@ private:
     void settleMode() noexcept;
 
     void processChunk (const juce::dsp::AudioBlock<float>& chunk) noexcept;
+    float steadyGain() noexcept;
     void runOversampled (const juce::dsp::AudioBlock<float>& chunk, bool moving) noexcept;
     void prime() noexcept;
     void applyFactor() noexcept;
@@ -103,6 +105,7 @@ private:
     DriveOversampler oversampler;
     WholeLatency wholeLatency;
     SampleDelay latencyDelay;
+    float steadyGainDrive = -1.0f, steadyGainValue = 1.0f; // the gain at a drive, kept from chunk to chunk
     BiquadDesign::Biquad preShelf0, preShelfOthers, dcBlocker0, dcBlockerOthers;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> driveRamp;
 
@@ -110,7 +113,8 @@ private:
     std::vector<float> rampGains, rampCompensations;
 
     // The plain delay of the current chunk, and the input the oversampler is primed with.
-    juce::AudioBuffer<float> through, recentInput, primeScratch;
+    juce::AudioBuffer<float> through, primeScratch;
+    PrimingHistory recentInput;
 
     DriveDryFollower dryFollower;
     int dryOffset = 0;

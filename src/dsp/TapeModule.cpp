@@ -6,6 +6,7 @@
 #include "dsp/Tanh.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Vexoran
 {
@@ -82,7 +83,10 @@ Quad advancePhases (Quad phases, Quad increments) noexcept
 }
 } // namespace
 
-TapeModule::TapeModule() = default;
+TapeModule::TapeModule()
+{
+    shapeMadeFor.fill (std::numeric_limits<float>::quiet_NaN()); // nothing made yet
+}
 
 TapeModule::Smoothing TapeModule::smoothingAt (double rate) noexcept
 {
@@ -93,6 +97,7 @@ void TapeModule::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
     smoothing = smoothingAt (sampleRate);
+    shapeMadeFor.fill (std::numeric_limits<float>::quiet_NaN()); // made for another rate
     rings.assign (lanes * static_cast<size_t> (ringSize), 0.0f);
 
     // Changes ramp over 20 ms, except that a large change of the pitch modulation's depth
@@ -179,13 +184,21 @@ void TapeModule::setSpeeds (Shape& shape, float wowValue, float flutterValue, fl
     shape.driftRange = 0.7f * fluxAmount + 0.3f;
 }
 
-TapeModule::Shape TapeModule::currentShape() const noexcept
+TapeModule::Shape TapeModule::currentShape() noexcept
 {
+    // Called every block: the powers are worked out again only when a ramp has moved.
+    const std::array<float, 6> values { saturationRamp.getCurrentValue(), wearRamp.getCurrentValue(), wowRamp.getCurrentValue(),
+                                        flutterRamp.getCurrentValue(), fluxRamp.getCurrentValue(), depthRamp.getCurrentValue() };
+    if (values == shapeMadeFor)
+        return madeShape;
+
     Shape shape;
-    shape.sat = Saturation::at (saturationRamp.getCurrentValue());
-    setWear (shape, wearRamp.getCurrentValue());
-    setSpeeds (shape, wowRamp.getCurrentValue(), flutterRamp.getCurrentValue(), fluxRamp.getCurrentValue());
-    shape.depth = juce::jlimit (0.0f, 1.0f, depthRamp.getCurrentValue());
+    shape.sat = Saturation::at (values[0]);
+    setWear (shape, values[1]);
+    setSpeeds (shape, values[2], values[3], values[4]);
+    shape.depth = juce::jlimit (0.0f, 1.0f, values[5]);
+    madeShape = shape;
+    shapeMadeFor = values;
     return shape;
 }
 

@@ -115,7 +115,7 @@ private:
     void settleRamps() noexcept;
     void setWear (Shape&, float value) const noexcept;
     void setSpeeds (Shape&, float wowValue, float flutterValue, float fluxValue) const noexcept;
-    Shape currentShape() const noexcept;
+    Shape currentShape() noexcept;
     void advanceRamps (Shape&) noexcept;
 
     static constexpr float wowRate1 = 0.45f, wowRate2 = 0.17f;
@@ -134,5 +134,7 @@ private:
     SmoothRamp saturationRamp, wowRamp, flutterRamp, wearRamp, fluxRamp, depthRamp;
     bool freshStart = true;
     juce::Random random;
+    Shape madeShape;
+    std::array<float, 6> shapeMadeFor {}; // the ramps' values madeShape was worked out from
 };
 } // namespace Vexoran

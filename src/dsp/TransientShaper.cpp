@@ -33,6 +33,7 @@ void TransientShaper::prepare (double sampleRate)
     sustainRamp.reset (steps);
     attackRamp.setCurrentAndTargetValue (1.0f);
     sustainRamp.setCurrentAndTargetValue (1.0f);
+    amountSet = std::numeric_limits<float>::quiet_NaN();
     reset();
 }
 
@@ -45,6 +46,11 @@ void TransientShaper::reset() noexcept
 
 void TransientShaper::setAmount (float newAmount) noexcept
 {
+    // Called every block: the powers are worked out only when the amount changes.
+    if (newAmount == amountSet)
+        return;
+    amountSet = newAmount;
+
     const auto amount = juce::jlimit (-100.0f, 100.0f, newAmount);
     const auto b = std::pow (std::abs (amount) / 100.0f, 0.7f);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Vexoran
 {
@@ -71,5 +72,6 @@ private:
     Ramp attackRamp, sustainRamp;
     float coefficient3ms = 0.0f, coefficient10ms = 0.0f, coefficient40ms = 0.0f;
     float fastEnvelope = 0.0f, slowEnvelope = 0.0f;
+    float amountSet = std::numeric_limits<float>::quiet_NaN(); // none yet: the first amount always counts
 };
 } // namespace Vexoran
