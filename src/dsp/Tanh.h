@@ -27,6 +27,16 @@ inline float tanhSample (float x) noexcept
     return x < 0.0f ? -t : t;
 }
 
+/** tanhSample on each of four values in turn. */
+inline Quad tanhEachAlone (Quad x) noexcept
+{
+    alignas (16) float values[4];
+    x.store (values);
+    for (auto& value : values)
+        value = tanhSample (value);
+    return Quad::load (values);
+}
+
 /** tanhSample on four values at once: the same two forms, with e^x from a polynomial within
     2 ulp of the library's (SSE), or the scalar function on each value elsewhere. */
 inline Quad tanhQuad (Quad x) noexcept
@@ -64,11 +74,7 @@ inline Quad tanhQuad (Quad x) noexcept
     const auto t = _mm_or_ps (_mm_and_ps (useSmall, small), _mm_andnot_ps (useSmall, large));
     return _mm_or_ps (t, _mm_and_ps (signMask, x.v));
    #else
-    alignas (16) float values[4];
-    x.store (values);
-    for (auto& value : values)
-        value = tanhSample (value);
-    return Quad::load (values);
+    return tanhEachAlone (x);
    #endif
 }
 
@@ -85,10 +91,6 @@ inline Quad tanhQuadExact (Quad x) noexcept
         return x * (Quad (1.0f) + x2 * (Quad (-0.33333333f) + x2 * (Quad (0.13333333f) + x2 * (Quad (-0.053968254f) + x2 * Quad (0.021869488f)))));
     }
    #endif
-    alignas (16) float values[4];
-    x.store (values);
-    for (auto& value : values)
-        value = tanhSample (value);
-    return Quad::load (values);
+    return tanhEachAlone (x);
 }
 } // namespace Vexoran

@@ -37,6 +37,16 @@ inline bool pumpMessagesUntil (const std::function<bool()>& done, int millisecon
     return done();
 }
 
+// The open popup menu's window (the framework names it "menu"), or nullptr.
+inline juce::Component* findOpenMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible() && c->getName() == "menu")
+            return c;
+    return nullptr;
+}
+
 inline bool haveDisplay()
 {
     return std::getenv ("DISPLAY") != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;

@@ -72,15 +72,6 @@ protected:
         input.reset();
     }
 
-    static juce::Component* findMenu()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible() && c->getName() == "menu")
-                return c;
-        return nullptr;
-    }
-
     static juce::Component* menuItem (juce::Component& menu, const juce::String& title)
     {
         for (auto* item : menu.getChildren())
@@ -100,16 +91,16 @@ protected:
         input->moveTo (control);
         pumpMessages (60);
         input->click (control, 3);
-        if (! pumpMessagesUntil ([] { return findMenu() != nullptr; }, 2000))
+        if (! pumpMessagesUntil ([] { return findOpenMenu() != nullptr; }, 2000))
             return ::testing::AssertionFailure() << "no menu on a right-click of " << id;
-        auto* item = menuItem (*findMenu(), juce::String::fromUTF8 (Vexoran::Editor::ParameterMenu::enterValueItem));
+        auto* item = menuItem (*findOpenMenu(), juce::String::fromUTF8 (Vexoran::Editor::ParameterMenu::enterValueItem));
         if (item == nullptr)
             return ::testing::AssertionFailure() << "no value item in the menu";
         // The menu takes a click only from a pointer that has come over its item, a moment after it opened.
         input->moveTo (item->getScreenBounds().getCentre());
         pumpMessages (400);
         input->click (item->getScreenBounds().getCentre());
-        if (! pumpMessagesUntil ([this] { return field().isVisible() && findMenu() == nullptr; }, 2000))
+        if (! pumpMessagesUntil ([this] { return field().isVisible() && findOpenMenu() == nullptr; }, 2000))
             return ::testing::AssertionFailure() << "the field did not open for " << id;
         pumpMessages (150); // a person's pause before typing
         return ::testing::AssertionSuccess();

@@ -125,16 +125,7 @@ protected:
         const ScopedSystemPointer pointer (rig->editor->localPointToGlobal (at.toInt()));
         rig->rightClick (at);
         pumpMessages (100);
-        return findMenu();
-    }
-
-    static juce::Component* findMenu()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible() && c->getName() == "menu")
-                return c;
-        return nullptr;
+        return findOpenMenu();
     }
 
     static juce::StringArray itemsOf (juce::Component& menu)
@@ -257,7 +248,7 @@ TEST_F (ValueEntryWindowTest, RightClickOpensOneMenuWithEnterValueAndReset)
         ASSERT_TRUE (choose (*menu, "Reset to default"));
         EXPECT_FLOAT_EQ (parameter.getValue(), parameter.getDefaultValue()) << id;
         EXPECT_EQ (host.pattern (id), "bve") << id << ": one whole gesture";
-        EXPECT_EQ (findMenu(), nullptr);
+        EXPECT_EQ (findOpenMenu(), nullptr);
     }
 
     // The background keeps its scale menu.
