@@ -12,7 +12,8 @@ namespace Vexoran::Diagnostics
 namespace
 {
 constexpr const char* markerPrefix = "session-";
-constexpr const char* judgedPrefix = "judged-"; // the process has written its judgement
+constexpr const char* judgedPrefix = "judged-";   // the process has written its judgement
+constexpr const char* offeredPrefix = "offered-"; // the process has offered a crash report
 constexpr size_t maxMarkerBytes = 256;
 constexpr size_t maxMarkers = 4096;
 // Each step holds the lock for a few file operations; a copy stuck longer than this is
@@ -69,10 +70,29 @@ int ProcessSession::liveInMarker (const juce::String& text, long long start)
 
 bool ProcessSession::claimJudgement()
 {
+    return claimMarker (judgedPrefix);
+}
+
+bool ProcessSession::claimCrashOffer()
+{
+    // Without the markers, or when the lock cannot be had, each copy's own claim decides.
+    auto claimed = true;
+    step (0, [this, &claimed] (int) { claimed = claimMarker (offeredPrefix); }, false);
+    return claimed;
+}
+
+void ProcessSession::forgetCrashOfferForTesting()
+{
+    if (isEnabled())
+        folder.getChildFile (offeredPrefix + juce::String (pid)).deleteFile();
+}
+
+bool ProcessSession::claimMarker (const char* prefix)
+{
     if (! isEnabled())
         return true;
 
-    const auto name = judgedPrefix + juce::String (pid);
+    const auto name = prefix + juce::String (pid);
     const auto handle = Platform::openFolder (folder, Platform::FolderCreation::openOnly);
     if (liveInMarker (readMarker (handle, name.toStdString()), startTime) > 0)
         return false;
@@ -120,7 +140,10 @@ void ProcessSession::sweepMarkersOfEndedProcesses() const
 
     for (const auto& name : names)
     {
-        const auto* prefix = name.rfind (markerPrefix, 0) == 0 ? markerPrefix : name.rfind (judgedPrefix, 0) == 0 ? judgedPrefix : nullptr;
+        const char* prefix = nullptr;
+        for (const auto* candidate : { markerPrefix, judgedPrefix, offeredPrefix })
+            if (name.rfind (candidate, 0) == 0)
+                prefix = candidate;
         if (prefix == nullptr || Platform::getEntryType (handle, name) != Platform::EntryType::regularFile)
             continue;
 

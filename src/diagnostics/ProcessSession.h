@@ -48,6 +48,12 @@ public:
         session is written once per process. Call it from a step's work (under the lock); without
         the markers it is always true and each copy's own claim decides. */
     bool claimJudgement();
+    /** True for the first caller in the process, across copies: a crash report is offered in
+        one window of the process, not in one per copy. Takes the lock itself; without the
+        markers it is always true. */
+    bool claimCrashOffer();
+    /** Tests that offer again in one process start from a process that has not offered. */
+    void forgetCrashOfferForTesting();
 
     bool isEnabled() const noexcept { return folder != juce::File(); }
     juce::String markerName() const;
@@ -60,6 +66,7 @@ public:
 
 private:
     int step (int change, const Step& work, bool removeWhenEmpty);
+    bool claimMarker (const char* prefix);
     void sweepMarkersOfEndedProcesses() const;
 
     const juce::File folder;

@@ -4,6 +4,7 @@
 #include "editor/CrashOffer.h"
 
 #include "diagnostics/Consent.h"
+#include "diagnostics/ProcessSession.h"
 #include "diagnostics/SessionLog.h"
 #include "editor/PromptFlags.h"
 
@@ -47,6 +48,10 @@ void CrashOffer::offerIfDue()
     const auto unclean = judged.given ? judged.unclean : log.previousSessionUnclean();
     const auto idle = judged.given ? judged.idle : log.previousSessionIdle();
     if (! unclean || idle || D::readConsent() == D::ConsentChoice::never)
+        return;
+
+    // A host with both formats loaded holds two copies of this code: one offer per process.
+    if (! D::ProcessSession::getInstance().claimCrashOffer())
         return;
 
     open (true);

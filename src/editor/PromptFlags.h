@@ -1,11 +1,15 @@
 #pragma once
 
+#include "diagnostics/ProcessSession.h"
+
 #include <atomic>
 
 namespace Vexoran::Editor
 {
 /** Decisions made once per process, whichever editor gets there first: only one editor ever
-    considers the crash-report offer, and the update prompt is shown at most once. */
+    considers the crash-report offer, and the update prompt is shown at most once. (These are
+    per copy of the code; the crash-report offer is also claimed across copies, see
+    ProcessSession::claimCrashOffer().) */
 struct PromptFlags
 {
     std::atomic<bool> crashOfferConsidered { false };
@@ -29,6 +33,7 @@ struct PromptFlags
     {
         process().crashOfferConsidered = false;
         process().updatePromptShown = false;
+        Diagnostics::ProcessSession::getInstance().forgetCrashOfferForTesting();
     }
 };
 } // namespace Vexoran::Editor

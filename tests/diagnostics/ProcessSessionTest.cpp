@@ -200,3 +200,25 @@ TEST_F (ProcessSessions, TheJudgementOfThePreviousSessionIsWrittenOncePerProcess
     EXPECT_EQ (occurrences (text(), "!! previous session did not close cleanly"), 1u) << text();
     EXPECT_EQ (occurrences (text(), "SESSION OPEN  [pid " + std::to_string (pid) + "]"), 2u) << text();
 }
+
+TEST_F (ProcessSessions, ACrashReportIsOfferedOncePerProcessAcrossCopies)
+{
+    auto vst3 = copy();
+    auto lv2 = copy();
+    EXPECT_TRUE (vst3->session.claimCrashOffer());
+    EXPECT_FALSE (lv2->session.claimCrashOffer()) << "the other copy's window offers nothing";
+    EXPECT_FALSE (vst3->session.claimCrashOffer());
+
+    // Another process, or this one's id handed on to a new process, offers again.
+    ProcessSession other (markers, pid + 1, ourStart, [] (int) { return true; }, [] (int) { return ourStart; });
+    EXPECT_TRUE (other.claimCrashOffer());
+    ProcessSession reused (markers, pid, ourStart + 1, [] (int) { return true; }, [] (int) { return ourStart + 1; });
+    EXPECT_TRUE (reused.claimCrashOffer());
+
+    // The mark of a process that is gone is swept when a session opens.
+    const auto goneMark = markers.getChildFile ("offered-" + juce::String (999005));
+    ASSERT_TRUE (goneMark.replaceWithText (ProcessSession::markerText (ourStart, 1)));
+    vst3->create();
+    EXPECT_FALSE (goneMark.exists());
+    vst3->destroy();
+}
