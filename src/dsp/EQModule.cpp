@@ -29,35 +29,20 @@ struct Gains
     }
 
     // Trapezoidal integrators: the response is the bilinear transform's, and the states stay
-    // meaningful while the gains move.
-    double process (double x, std::array<double, 2>& s) const noexcept
-    {
-        const auto v3 = x - s[1];
-        const auto v1 = a1 * s[0] + a2 * v3;
-        const auto v2 = s[1] + a2 * s[0] + a3 * v3;
-        s[0] = 2.0 * v1 - s[0];
-        s[1] = 2.0 * v2 - s[1];
-        return m0 * x + m1 * v1 + m2 * v2;
-    }
-};
-
-// Gains::process() on channels 0 and 1 at once, the same arithmetic in each half.
-struct StereoGains
-{
-    DoublePair a1, a2, a3, m0, m1, m2;
-
-    explicit StereoGains (const Gains& g) noexcept : a1 (g.a1), a2 (g.a2), a3 (g.a3), m0 (g.m0), m1 (g.m1), m2 (g.m2) {}
-
-    // s0 and s1 hold each integrator state for both channels.
-    DoublePair process (DoublePair x, DoublePair& s0, DoublePair& s1) const noexcept
+    // meaningful while the gains move. On a double, or on a DoublePair holding both channels
+    // of a stereo pair (each half then gets the same arithmetic as a double alone).
+    template <typename Sample>
+    Sample process (Sample x, Sample& s0, Sample& s1) const noexcept
     {
         const auto v3 = x - s1;
-        const auto v1 = a1 * s0 + a2 * v3;
-        const auto v2 = s1 + a2 * s0 + a3 * v3;
-        s0 = DoublePair (2.0) * v1 - s0;
-        s1 = DoublePair (2.0) * v2 - s1;
-        return m0 * x + m1 * v1 + m2 * v2;
+        const auto v1 = Sample (a1) * s0 + Sample (a2) * v3;
+        const auto v2 = s1 + Sample (a2) * s0 + Sample (a3) * v3;
+        s0 = Sample (2.0) * v1 - s0;
+        s1 = Sample (2.0) * v2 - s1;
+        return Sample (m0) * x + Sample (m1) * v1 + Sample (m2) * v2;
     }
+
+    double process (double x, std::array<double, 2>& s) const noexcept { return process (x, s[0], s[1]); }
 };
 
 // The -6 dB shelves' A = 10^(gain / 40).
@@ -245,7 +230,6 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block) noexcept
     {
         auto* left = block.getChannelPointer (0);
         auto* right = block.getChannelPointer (1);
-        const StereoGains lowPair (lowGains), highPair (highGains);
         DoublePair low0 (low.state[0][0], low.state[1][0]), low1 (low.state[0][1], low.state[1][1]);
         DoublePair high0 (high.state[0][0], high.state[1][0]), high1 (high.state[0][1], high.state[1][1]);
 
@@ -253,9 +237,9 @@ void EQModule::process (const juce::dsp::AudioBlock<float>& block) noexcept
         {
             auto x = DoublePair::fromFloats (left[i], right[i]);
             if (runLow)
-                x = lowPair.process (x, low0, low1);
+                x = lowGains.process (x, low0, low1);
             if (runHigh)
-                x = highPair.process (x, high0, high1);
+                x = highGains.process (x, high0, high1);
             x.toFloats (left[i], right[i]);
         }
 

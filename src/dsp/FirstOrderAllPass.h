@@ -31,32 +31,27 @@ struct FirstOrderAllPass
     void reset() noexcept { lastInput = lastOutput = 0; }
 };
 
-/** Two double-precision all-passes, one per channel of a stereo pair, run in one pass: each
-    channel's result the same to the bit as its own all-pass's. Works on copies of their states
-    (in registers, where it is a local) until storeInto() hands them back. */
+/** Two double-precision all-passes, one per channel of a stereo pair, run in one pass: the
+    same all-pass on a DoublePair, so each channel's result is its own all-pass's to the bit.
+    Works on copies of their states (in registers, where it is a local) until storeInto()
+    hands them back. */
 struct FirstOrderAllPassPair
 {
-    DoublePair a, lastInput, lastOutput;
+    FirstOrderAllPass<DoublePair> both;
 
     FirstOrderAllPassPair (const FirstOrderAllPass<double>& left, const FirstOrderAllPass<double>& right) noexcept
-        : a (left.a, right.a), lastInput (left.lastInput, right.lastInput), lastOutput (left.lastOutput, right.lastOutput)
+        : both { { left.a, right.a }, { left.lastInput, right.lastInput }, { left.lastOutput, right.lastOutput } }
     {
     }
 
-    DoublePair processSample (DoublePair x) noexcept
-    {
-        const auto y = lastInput + a * (x - lastOutput);
-        lastInput = x;
-        lastOutput = y;
-        return y;
-    }
+    DoublePair processSample (DoublePair x) noexcept { return both.processSample (x); }
 
     void storeInto (FirstOrderAllPass<double>& left, FirstOrderAllPass<double>& right) const noexcept
     {
-        left.lastInput = lastInput.first();
-        right.lastInput = lastInput.second();
-        left.lastOutput = lastOutput.first();
-        right.lastOutput = lastOutput.second();
+        left.lastInput = both.lastInput.first();
+        right.lastInput = both.lastInput.second();
+        left.lastOutput = both.lastOutput.first();
+        right.lastOutput = both.lastOutput.second();
     }
 };
 } // namespace Vexoran

@@ -114,8 +114,7 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::
         auto* states = up.states.data() + static_cast<size_t> (p) * up.laneCoefficients.size();
 
         const auto unrolled = withStageCounts (up, [&] (auto counts) {
-            using Counts = typename decltype (counts)::Paths;
-            AllPassPaths<Counts::commonStages, Counts::directOnlyStages> paths (up.laneCoefficients.data(), states);
+            typename decltype (counts)::Paths paths (up.laneCoefficients.data(), states);
             alignas (16) float lanes[4];
 
             for (size_t i = 0; i < numSamples; ++i)
@@ -182,8 +181,7 @@ void HalfBandOversampler::processSamplesDown (const juce::dsp::AudioBlock<float>
         };
 
         const auto unrolled = withStageCounts (down, [&] (auto counts) {
-            using Counts = typename decltype (counts)::Paths;
-            AllPassPaths<Counts::commonStages, Counts::directOnlyStages> paths (down.laneCoefficients.data(), states);
+            typename decltype (counts)::Paths paths (down.laneCoefficients.data(), states);
             alignas (16) float lanes[4];
 
             for (size_t i = 0; i < numSamples; ++i)
@@ -213,5 +211,4 @@ void HalfBandOversampler::processSamplesDown (const juce::dsp::AudioBlock<float>
         downDelays[first + 1] = delayRight;
     }
 }
-
 } // namespace Vexoran
